@@ -1,88 +1,92 @@
-// The I/O floor of a refresh: walks the scenery in the refresh's order and, for every BGL file,
-// reads exactly what the decoder must read (the header, the section table, and the subsection
-// tables and data of the airport, navaid and name-list sections) through the same file layer,
-// decoding nothing. A refresh cannot be faster than this.
+// The I/O floor of a refresh: walks the scenery in the refresh's order and reads, for every BGL
+// file, what the decoder must read. A refresh cannot be faster than this.
 //
-// Usage: io_floor <scenery folder>
-#include <algorithm>
-#include <array>
-#include <cstdint>
+// Usage: io_floor [--parallel N] <scenery folder>
+// Alone, it reads each file as the walk finds it, one read at a time. With --parallel, N readers
+// take the files in walk order as the walk hands them over, so up to N reads are in flight: the
+// floor of a refresh that reads ahead.
+#include <condition_variable>
 #include <cstdio>
-#include <span>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
-#include "bgl/bgl_file.h"
-#include "bgl/byte_reader.h"
 #include "env/scenery_walk.h"
-#include "platform/file_io.h"
 #include "platform/posix/posix_platform.h"
+#include "tools/bench/floor_reads.h"
 
 namespace hangarscan {
 namespace {
 
-struct Totals {
-  std::uint64_t files = 0;
-  std::uint64_t bytes = 0;
-  std::uint32_t checksum = 0;  // keeps the reads from being optimised away
-};
-Totals g_totals;
+constexpr int kMaxReaders = 64;
 
-// Reads pass through this fixed buffer in pieces, so no size from a file decides an allocation.
-std::array<std::uint8_t, 64 * 1024> g_buffer;
+FloorReader g_reader;
 
-// Where the file stands: a read that follows the last one needs no seek, as in the decoder.
-struct FloorFile {
-  BinaryInFile file;
-  std::uint64_t position = 0;
-
-  // Reads `count` bytes at `offset`; the last piece stays at the start of g_buffer.
-  bool ReadAt(std::uint64_t offset, std::uint64_t count) {
-    if (offset != position && !file.Seek(offset)) return false;
-    position = offset;
-    while (count > 0) {
-      const std::size_t piece =
-          static_cast<std::size_t>(std::min<std::uint64_t>(count, g_buffer.size()));
-      if (file.Read(g_buffer.data(), piece) != piece) return false;
-      position += piece;
-      count -= piece;
-      g_totals.bytes += piece;
-      g_totals.checksum += g_buffer[0] + g_buffer[piece - 1];
-    }
-    return true;
-  }
-};
-
-bool IsDecoded(std::uint32_t type) {
-  return type == kSectionAirport || type == kSectionNavaid || type == kSectionNameList;
+FloorTotals ReadInTurn(const std::string& folder) {
+  WalkScenery(folder, [](std::string_view path) { g_reader.ReadBglFile(path); });
+  return g_reader.totals();
 }
 
-void ReadSection(FloorFile& file, std::uint32_t count, std::uint32_t tableOffset) {
-  if (count > static_cast<std::uint32_t>(kSubSecPtrEntries) ||
-      !file.ReadAt(tableOffset, count * kSubSecPtrBytes))
-    return;
-  std::array<std::uint8_t, kSubSecPtrEntries * kSubSecPtrBytes> table;
-  std::copy_n(g_buffer.begin(), count * kSubSecPtrBytes, table.begin());
-  for (std::uint32_t j = 0; j < count; ++j) {
-    const std::span<const std::uint8_t> entry(table.data() + j * kSubSecPtrBytes, kSubSecPtrBytes);
-    if (!file.ReadAt(U32At(entry, 8), U32At(entry, 12))) return;
+// The walk's files in walk order, taken by the readers as they come.
+struct FileQueue {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> paths;
+  std::size_t next = 0;
+  bool walked = false;
+};
+FileQueue g_queue;
+
+void Enqueue(std::string_view path) {
+  {
+    const std::lock_guard lock(g_queue.mutex);
+    g_queue.paths.emplace_back(path);
   }
+  g_queue.changed.notify_one();
 }
 
-void ReadBglFile(std::string_view path) {
-  FloorFile file;
-  if (!file.file.Open(std::string(path))) return;
-  ++g_totals.files;
-  if (!file.ReadAt(0, kBglHeaderBytes)) return;
-  const std::uint32_t sections = U32At(std::span(g_buffer).first(kBglHeaderBytes), 20);
-  if (sections > kMaxSections || !file.ReadAt(kBglHeaderBytes, sections * kSectionPointerBytes))
-    return;
-  std::array<std::uint8_t, kMaxSections * kSectionPointerBytes> pointers;
-  std::copy_n(g_buffer.begin(), sections * kSectionPointerBytes, pointers.begin());
-  for (std::uint32_t i = 0; i < sections; ++i) {
-    const std::span<const std::uint8_t> pointer(pointers.data() + i * kSectionPointerBytes,
-                                                kSectionPointerBytes);
-    if (IsDecoded(U32At(pointer, 0))) ReadSection(file, U32At(pointer, 8), U32At(pointer, 12));
+// The next file to read; false once the walk is over and every file taken.
+bool TakeFile(std::string& path) {
+  std::unique_lock lock(g_queue.mutex);
+  g_queue.changed.wait(lock, [] { return g_queue.next < g_queue.paths.size() || g_queue.walked; });
+  if (g_queue.next == g_queue.paths.size()) return false;
+  path = g_queue.paths[g_queue.next++];
+  return true;
+}
+
+FloorTotals ReadInParallel(const std::string& folder, int readers) {
+  std::vector<FloorReader> pool(static_cast<std::size_t>(readers));
+  std::vector<std::thread> threads;
+  for (FloorReader& reader : pool) {
+    threads.emplace_back([&reader] {
+      std::string path;
+      while (TakeFile(path))
+        reader.ReadBglFile(path);
+    });
   }
+  WalkScenery(folder, Enqueue);
+  {
+    const std::lock_guard lock(g_queue.mutex);
+    g_queue.walked = true;
+  }
+  g_queue.changed.notify_all();
+  FloorTotals totals;
+  for (std::size_t i = 0; i < threads.size(); ++i) {
+    threads[i].join();
+    totals += pool[i].totals();
+  }
+  return totals;
+}
+
+// The reader count of --parallel; 0 when the text is not one.
+int ReaderCount(const char* text) {
+  char* end = nullptr;
+  const long count = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && count >= 1 && count <= kMaxReaders ? static_cast<int>(count)
+                                                                           : 0;
 }
 
 }  // namespace
@@ -90,15 +94,18 @@ void ReadBglFile(std::string_view path) {
 
 int main(int argc, char** argv) {
   using namespace hangarscan;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: io_floor <scenery folder>\n");
+  const bool parallel = argc == 4 && std::string_view(argv[1]) == "--parallel";
+  const int readers = parallel ? ReaderCount(argv[2]) : 1;
+  if ((argc != 2 && !parallel) || readers == 0) {
+    std::fprintf(stderr, "usage: io_floor [--parallel N] <scenery folder> (N from 1 to %i)\n",
+                 kMaxReaders);
     return 2;
   }
   PosixPlatform platform(stdin, stderr);
   SetPlatform(&platform);
-  WalkScenery(argv[1], ReadBglFile);
-  std::printf("files %llu bytes %llu checksum %u\n",
-              static_cast<unsigned long long>(g_totals.files),
-              static_cast<unsigned long long>(g_totals.bytes), g_totals.checksum);
+  const std::string folder = argv[argc - 1];
+  const FloorTotals totals = parallel ? ReadInParallel(folder, readers) : ReadInTurn(folder);
+  std::printf("files %llu bytes %llu checksum %u\n", static_cast<unsigned long long>(totals.files),
+              static_cast<unsigned long long>(totals.bytes), totals.checksum);
   return 0;
 }
