@@ -32,6 +32,7 @@ struct Case {
   const char* what;
   Before before;
   bool opens;
+  const char* after;  // the file's bytes once every writer has ended
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -44,8 +45,8 @@ class FileHoldTest : public ::testing::TestWithParam<Case> {
   const std::string path = dir.Join("IcaoDbWgdV4.db.tmp");
 };
 
-// A second exclusive open either gets the file whole, truncated, or fails without changing a
-// byte of it; the first holder writes on undisturbed.
+// A second exclusive open either gets the file, truncated, or fails without changing a byte of
+// it; the first holder writes on undisturbed.
 TEST_P(FileHoldTest, ASecondWriterGetsTheFileOnlyWhenNoOneHoldsIt) {
   const Case& c = GetParam();
   std::optional<TextOutFile> first;
@@ -63,32 +64,29 @@ TEST_P(FileHoldTest, ASecondWriterGetsTheFileOnlyWhenNoOneHoldsIt) {
     if (c.before == Before::Released) first.reset();
   }
 
-  TextOutFile second;
-  ASSERT_EQ(second.Open(path, WriteMode::Exclusive), c.opens);
-
+  std::optional<TextOutFile> second(std::in_place);
+  ASSERT_EQ(second->Open(path, WriteMode::Exclusive), c.opens);
   if (c.opens) {
-    ASSERT_TRUE(second.Write("new\n"));
-    ASSERT_TRUE(second.Close());
-    EXPECT_EQ(ReadText(path), "new\r\n");
-    return;
-  }
-  // On Windows nothing else can read the file while it is held.
-  if (first->IsOpen()) {
+    ASSERT_TRUE(second->Write("new\n"));
+    ASSERT_TRUE(second->Close());
+  } else if (first->IsOpen()) {
     ASSERT_TRUE(first->Write("more\n"));
     ASSERT_TRUE(first->Close());
   }
+  // On Windows nothing else can read a file while it is held.
   first.reset();
-  EXPECT_EQ(ReadText(path), c.before == Before::HeldAfterClose ? "held\r\n" : "held\r\nmore\r\n");
+  second.reset();
+  EXPECT_EQ(ReadText(path), c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileHoldTest,
-    ::testing::Values(Case{"no file", Before::Nothing, true},
-                      Case{"a file left by a crashed run", Before::LeftByACrash, true},
-                      Case{"held by a writer", Before::HeldWhileWriting, false},
-                      Case{"held by a writer that closed its stream", Before::HeldAfterClose,
-                           false},
-                      Case{"released by its writer", Before::Released, true}));
+    ::testing::Values(Case{"no file", Before::Nothing, true, "new\r\n"},
+                      Case{"a file left by a crashed run", Before::LeftByACrash, true, "new\r\n"},
+                      Case{"held by a writer", Before::HeldWhileWriting, false, "held\r\nmore\r\n"},
+                      Case{"held by a writer that closed its stream", Before::HeldAfterClose, false,
+                           "held\r\n"},
+                      Case{"released by its writer", Before::Released, true, "new\r\n"}));
 
 class FileHoldOwnerTest : public ::testing::Test {
  protected:
@@ -106,11 +104,12 @@ TEST_F(FileHoldOwnerTest, TheHolderRenamesItsFileWhileHoldingIt) {
   ASSERT_TRUE(first->Close());
   ASSERT_TRUE(ReplaceFile(path, target));
 
-  TextOutFile next;
-  ASSERT_TRUE(next.Open(path, WriteMode::Exclusive));
-  ASSERT_TRUE(next.Write("next\n"));
-  ASSERT_TRUE(next.Close());
+  std::optional<TextOutFile> next(std::in_place);
+  ASSERT_TRUE(next->Open(path, WriteMode::Exclusive));
+  ASSERT_TRUE(next->Write("next\n"));
+  ASSERT_TRUE(next->Close());
   first.reset();
+  next.reset();
   EXPECT_EQ(ReadText(target), "first\r\n");
   EXPECT_EQ(ReadText(path), "next\r\n");
 }
