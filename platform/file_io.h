@@ -64,7 +64,8 @@ class TextOutFile {
 
  private:
   std::FILE* stream_ = nullptr;
-  std::intptr_t hold_ = -1;  // a locked descriptor (POSIX) or an unshared handle (Windows)
+  // Exclusive: a locked descriptor (POSIX) or a handle shared for deletion only (Windows).
+  std::intptr_t hold_ = -1;
 };
 
 // A file read as bytes, with absolute 64-bit seeks. Owns its stream; closes it on destruction.
