@@ -1,11 +1,14 @@
 #include "platform/file_io.h"
 
+#include <fcntl.h>
+
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 // windows.h names its own ReplaceFile this way, which would rename this layer's function.
 #undef ReplaceFile
 #else
-#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -27,6 +30,7 @@ bool Faulted(FileOp op) {
 const char* ModeString(WriteMode mode) {
   switch (mode) {
     case WriteMode::Truncate:
+    case WriteMode::Exclusive:
       return "wb";
     case WriteMode::Append:
       return "ab";
@@ -35,6 +39,75 @@ const char* ModeString(WriteMode mode) {
   }
   return "wb";
 }
+
+constexpr std::intptr_t kNoHold = -1;
+
+#ifdef _WIN32
+
+// Shared for deletion only: no other writer or reader gets in, while the holder's own MoveFileEx
+// and DeleteFile still work on the file it holds. The sharing check comes before the truncation.
+std::FILE* OpenHeld(const std::string& path, std::intptr_t& hold) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  // The stream gets a handle of its own, so that closing it keeps the file held.
+  HANDLE copy = nullptr;
+  std::FILE* stream = nullptr;
+  const HANDLE process = GetCurrentProcess();
+  if (DuplicateHandle(process, file, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0) {
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(copy), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(copy);
+    } else if ((stream = _fdopen(fd, "wb")) == nullptr) {
+      _close(fd);
+    }
+  }
+  if (stream == nullptr) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  hold = reinterpret_cast<std::intptr_t>(file);
+  return stream;
+}
+
+void ReleaseHold(std::intptr_t hold) {
+  CloseHandle(reinterpret_cast<HANDLE>(hold));
+}
+
+#else
+
+// The lock is taken before the truncation, on what was opened. By then the path may name another
+// file, when the one opened was renamed into place by its holder; that file is not ours to touch.
+bool LockedAndStillNamed(int fd, const std::string& path) {
+  struct stat held;
+  struct stat named;
+  return flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+         stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+std::FILE* OpenHeld(const std::string& path, std::intptr_t& hold) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = nullptr;
+  if (LockedAndStillNamed(fd, path) && ftruncate(fd, 0) == 0) {
+    // The stream gets a descriptor of its own, so that closing it keeps the lock.
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0 && (stream = fdopen(copy, "wb")) == nullptr) close(copy);
+  }
+  if (stream == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  hold = fd;
+  return stream;
+}
+
+void ReleaseHold(std::intptr_t hold) {
+  close(static_cast<int>(hold));
+}
+
+#endif
 
 }  // namespace
 
@@ -49,11 +122,13 @@ int FileOpsSinceArmed() {
 
 TextOutFile::~TextOutFile() {
   if (stream_ != nullptr) std::fclose(stream_);
+  if (hold_ != kNoHold) ReleaseHold(hold_);
 }
 
 bool TextOutFile::Open(const std::string& path, WriteMode mode) {
-  if (stream_ != nullptr || Faulted(FileOp::Open)) return false;
-  stream_ = std::fopen(path.c_str(), ModeString(mode));
+  if (stream_ != nullptr || hold_ != kNoHold || Faulted(FileOp::Open)) return false;
+  stream_ = mode == WriteMode::Exclusive ? OpenHeld(path, hold_)
+                                         : std::fopen(path.c_str(), ModeString(mode));
   return stream_ != nullptr;
 }
 

@@ -38,9 +38,15 @@ enum class WriteMode {
   Truncate,  // create, or truncate an existing file
   Append,    // create, or append to an existing file
   Update,    // open an existing file for writing without truncating it
+  // Create, or truncate an existing file that no other exclusive writer holds. The file stays held
+  // until the TextOutFile is destroyed (Close ends only the stream), so that its holder alone can
+  // rename or remove it; another exclusive open of it fails meanwhile and changes nothing. A file
+  // whose holder has ended, even by a crash, is no obstacle.
+  Exclusive,
 };
 
-// A file written as text with CR LF line ends. Owns its stream; closes it on destruction.
+// A file written as text with CR LF line ends. Owns its stream and, for WriteMode::Exclusive, its
+// hold on the file; releases both on destruction.
 class TextOutFile {
  public:
   TextOutFile() = default;
@@ -58,6 +64,8 @@ class TextOutFile {
 
  private:
   std::FILE* stream_ = nullptr;
+  // Exclusive: a locked descriptor (POSIX) or a handle shared for deletion only (Windows).
+  std::intptr_t hold_ = -1;
 };
 
 // A file read as bytes, with absolute 64-bit seeks. Owns its stream; closes it on destruction.

@@ -57,10 +57,18 @@ bool WriteDatabaseFile() {
   const std::string temporary = path + ".tmp";
   LogLine("%s%s\n", "Opening file for writting: ", path.c_str());
 
+  // Holding the temporary file is what entitles a run to replace the database: a refresh started
+  // beside this one cannot get it and ends with the open failure, leaving this one alone. The
+  // hold lasts until `file` is destroyed, after the rename or the removal. The database is
+  // examined only while held, so that this never keeps another run's rename from replacing it.
   // Paths too long to open are refused as the Windows API refuses them.
   TextOutFile file;
-  if (temporary.size() > kMaxPathLength || !ExistingFileIsWritable(path) ||
-      !file.Open(temporary, WriteMode::Truncate)) {
+  if (temporary.size() > kMaxPathLength || !file.Open(temporary, WriteMode::Exclusive)) {
+    ReportOpenFailure();
+    return false;
+  }
+  if (!ExistingFileIsWritable(path)) {
+    RemoveFile(temporary);
     ReportOpenFailure();
     return false;
   }

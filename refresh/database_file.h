@@ -1,6 +1,7 @@
 // The database file "IcaoDbWgdV4.db" in the add-on's Bin folder: three header lines, then the
 // table's record lines exactly as stored. It is written beside the old file and replaces it in one
-// rename, so a failure at any point leaves the old database whole.
+// rename, so a failure at any point leaves the old database whole. Of two refreshes at once, only
+// the one that holds the temporary file writes it and renames it into place.
 #pragma once
 
 namespace hangarscan {

@@ -132,8 +132,8 @@ TEST_F(DatabaseFileTest, AMissingBinFolderIsAnOpenFailure) {
 }
 
 // The operations of one write, counted per kind from the start of WriteDatabaseFile: the log's
-// own appends open, write and close too. Opens: 1 log, 2 the existing database checked for
-// writing, 3 the temporary file, 4 log. Writes: 1 and 2 log, 3 the header, 4 to 6 the lines.
+// own appends open, write and close too. Opens: 1 log, 2 the temporary file, 3 the existing
+// database checked for writing, 4 log. Writes: 1 and 2 log, 3 the header, 4 to 6 the lines.
 // Closes: 1 and 2 log, 3 the temporary file.
 struct Fault {
   const char* what;
@@ -168,8 +168,8 @@ TEST_P(DatabaseFaultTest, KeepsTheOldDatabaseByteForByte) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DatabaseFaultTest,
     ::testing::Values(
-        Fault{"existing file not writable", FileOp::Open, 2, true},
-        Fault{"temporary file not created", FileOp::Open, 3, true},
+        Fault{"temporary file not created", FileOp::Open, 2, true},
+        Fault{"existing file not writable", FileOp::Open, 3, true},
         Fault{"header", FileOp::Write, 3, false}, Fault{"first line", FileOp::Write, 4, false},
         Fault{"last line", FileOp::Write, 6, false}, Fault{"flush", FileOp::Flush, 1, false},
         Fault{"close", FileOp::Close, 3, false}, Fault{"rename", FileOp::Rename, 1, false}));
