@@ -4,10 +4,10 @@
 #include <array>
 #include <bit>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/byte_reader.h"
 #include "env/run_log.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {

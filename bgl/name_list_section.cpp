@@ -1,10 +1,5 @@
-// The name-list sections of a BGL file (type 0x27): the ICAO idents and the airport, city and
-// country names of the file's airports. Each ICAO entry is matched with the airport slot of the
-// same ident, and the resolved airport goes into the airport table as one record line.
-//
-// Every position, offset table, string and ICAO entry is checked against the data that was read:
-// one that lies beyond it, or a string without its terminator inside it, fails the check of its
-// list or name as a negative one does. So does a name holding a line feed.
+#include "bgl/name_list_section.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -13,13 +8,13 @@
 #include <span>
 #include <string_view>
 
+#include "base/refresh_state.h"
 #include "bgl/airport_slots.h"
 #include "bgl/bgl_file.h"
 #include "bgl/byte_reader.h"
 #include "bgl/ident_codec.h"
 #include "bgl/record_line.h"
 #include "env/run_log.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {
@@ -251,12 +246,7 @@ Flow ReadNameListSubsection(const SubSecPtr& subsection) {
 }  // namespace
 
 Flow ReadNameListSection(int sectionIndex) {
-  if (ReadSubSecPtrTable(sectionIndex, "subsection 0x27") == Flow::Abandon) return Flow::Abandon;
-  const std::uint32_t subsections = gBgl.Sections[sectionIndex].SubsectionCount;
-  for (std::uint32_t j = 0; j < subsections; ++j) {
-    if (ReadNameListSubsection(gBgl.SubSecPtrs[j]) == Flow::Abandon) return Flow::Abandon;
-  }
-  return Flow::GoOn;
+  return ForEachSubsection(sectionIndex, "subsection 0x27", ReadNameListSubsection);
 }
 
 }  // namespace hangarscan

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/refresh_state.h"
 #include "platform/platform.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {
@@ -23,7 +23,6 @@ void AppendToLog(std::string_view text) {
   if (!log.Open(std::string(TextOf(gState.LogPath)), WriteMode::Append)) return;
   log.Write(text);
   log.Close();
-  ThePlatform().OnLogText(text);
 }
 
 void AppendFormatted(const char* format, va_list args) {
@@ -68,7 +67,6 @@ void CreateLog(std::string_view buildDate) {
   text.append(kDashes).append("\n");
   log.Write(text);
   log.Close();
-  ThePlatform().OnLogText(text);
 }
 
 void LogLine(const char* format, ...) {

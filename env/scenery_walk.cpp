@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "bgl/bgl_file.h"
+#include "base/refresh_state.h"
 #include "env/find_no_case.h"
 #include "env/run_log.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {

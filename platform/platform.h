@@ -4,6 +4,7 @@
 // platform/scripted (tests). File access is not here: see file_io.h.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,9 +55,6 @@ class Platform {
   // A hint that this memory is about to be filled: where the system has large pages, using them
   // spares one page fault per few table lines. Only the POSIX platform acts on it (on Linux).
   virtual void AdviseDenseUse(void* /*begin*/, std::size_t /*bytes*/) {}
-  // Sees every text appended to the run log, in order with the calls above. Only the scripted
-  // test platform records it.
-  virtual void OnLogText(std::string_view /*text*/) {}
 };
 
 // The platform in use; set once by program start (or by a test) before anything else runs.
@@ -70,5 +68,10 @@ inline constexpr char kPathSeparator = '\\';
 #else
 inline constexpr char kPathSeparator = '/';
 #endif
+
+inline constexpr int kPathCapacity = 260;  // 259 characters and the terminator
+// A composed path longer than this is one the program cannot open or list, like the Windows API.
+inline constexpr std::size_t kMaxPathLength = kPathCapacity - 1;
+using PathText = std::array<char, kPathCapacity>;
 
 }  // namespace hangarscan

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
+#include "bgl/bgl_file.h"
 #include "env/run_log.h"
 #include "env/scenery_walk.h"
-#include "env/text.h"
 #include "platform/platform.h"
 #include "refresh/database_file.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {
@@ -114,7 +115,7 @@ void RunRefresh() {
   const std::uint32_t start = platform.MillisecondClock();
   LogLine("%s\n", "Refresh database starting...");
   ResetRun();
-  WalkScenery(std::string(TextOf(gState.SceneryRoot)));
+  WalkScenery(std::string(TextOf(gState.SceneryRoot)), DecodeBglFile);
   if (!EnoughAirports() || !WriteDatabaseFile()) return;
   // Unsigned difference: right across the wrap of a 32-bit millisecond clock.
   const std::uint32_t elapsed = platform.MillisecondClock() - start;

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <utility>
 
-#include "tests/support/airport_records.h"
-#include "tests/support/bgl_writer.h"
-#include "tests/support/name_list_records.h"
-#include "tests/support/navaid_records.h"
+#include "bglwriter/airport_records.h"
+#include "bglwriter/bgl_writer.h"
+#include "bglwriter/name_list_records.h"
+#include "bglwriter/navaid_records.h"
 
 namespace hangarscan::sample {
 namespace {

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
 #include "bgl/ident_codec.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/airport_records.h"
-#include "tests/support/bgl_writer.h"
+#include "bgl/record_buffer.h"
+#include "bglwriter/airport_records.h"
+#include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -87,8 +88,7 @@ class AirportSectionTest : public fixture::CoreTest {
   fixture::ScopedOverride<SectionHandlers> handlers_{
       BglSectionHandlers(),
       {ReadAirportSection, fixture::SkipSection, fixture::SkipSubstitution, fixture::SkipSection}};
-  fixture::ScopedOverride<RecordBufferAllocator> allocator_{AirportRecordAllocator(),
-                                                            WatchedAllocator};
+  fixture::ScopedOverride<HeapBufferAllocator> allocator_{RecordHeapAllocator(), WatchedAllocator};
 };
 
 PlatformEvent Box(const char* caption, const std::string& text) {

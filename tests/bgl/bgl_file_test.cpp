@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/byte_reader.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
+#include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {

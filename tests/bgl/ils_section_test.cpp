@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
-#include "tests/support/navaid_records.h"
+#include "bgl/record_buffer.h"
+#include "bglwriter/bgl_writer.h"
+#include "bglwriter/navaid_records.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -77,7 +78,7 @@ class IlsSectionTest : public fixture::CoreTest {
   fixture::ScopedOverride<SectionHandlers> handlers_{
       BglSectionHandlers(),
       {fixture::SkipSection, ReadIlsSection, fixture::SkipSubstitution, fixture::SkipSection}};
-  fixture::ScopedOverride<IlsBufferAllocator> allocator_{IlsRecordAllocator(), WatchedAllocator};
+  fixture::ScopedOverride<HeapBufferAllocator> allocator_{RecordHeapAllocator(), WatchedAllocator};
 };
 
 using Strings = std::vector<std::string>;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
+#include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -73,7 +73,7 @@ TEST_F(SceneryWalkTest, DecodesEveryNameHoldingTheBglExtensionDepthFirstInSorted
   Bgl("Mid.bgl/inside.bgl");  // a folder named like a BGL file is walked, not decoded
   Folder("Empty");
 
-  WalkScenery(g_root);
+  WalkScenery(g_root, DecodeBglFile);
 
   const Strings expected = {
       "a.Bgl",       "Addon/MyAirport.bgl",     "mid/m.bgl",  "Mid.bgl/inside.bgl",
@@ -90,14 +90,14 @@ TEST_F(SceneryWalkTest, NamesBeginningWithAFullStopAreSkippedWithAllTheyHold) {
   Bgl(".x.bgl");
   Bgl("kept.bgl");
 
-  WalkScenery(g_root);
+  WalkScenery(g_root, DecodeBglFile);
 
   EXPECT_EQ(g_decoded, Strings{"kept.bgl"});
   EXPECT_EQ(gState.ErrorCount, 0);
 }
 
 TEST_F(SceneryWalkTest, AnEmptyFolderGivesNeitherErrorNorDecoding) {
-  WalkScenery(g_root);
+  WalkScenery(g_root, DecodeBglFile);
   EXPECT_TRUE(g_decoded.empty());
   EXPECT_EQ(gState.ErrorCount, 0);
   EXPECT_TRUE(platform->events.empty());
@@ -109,7 +109,7 @@ TEST_F(SceneryWalkTest, AFolderThatCannotBeListedIsReportedOnceWithItsPath) {
        {dir.Join("no/such/scenery"), g_root + kPathSeparator + "plain.bgl"}) {
     platform->events.clear();
     gState.ErrorCount = 0;
-    WalkScenery(missing);
+    WalkScenery(missing, DecodeBglFile);
     EXPECT_EQ(gState.ErrorCount, 1);
     const std::vector<PlatformEvent> expected = {
         {Kind::Box, BoxKind::Ok, "Error!",
@@ -140,7 +140,7 @@ TEST_F(SceneryWalkTest, ChildPathsLongerThan259CharactersAreReportedAndTheWalkGo
   Bgl(deep + "/zz.bgl");
   ASSERT_EQ((folder + kPathSeparator + fits).size(), kMaxPathLength);
 
-  WalkScenery(g_root);
+  WalkScenery(g_root, DecodeBglFile);
 
   EXPECT_EQ(g_decoded, (Strings{deep + "/" + fits, deep + "/zz.bgl"}));
   EXPECT_EQ(gState.ErrorCount, 2);

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
+#include "bglwriter/bgl_writer.h"
 #include "env/run_log.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
+#include "platform/file_hooks.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {

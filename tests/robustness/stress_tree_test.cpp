@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
+#include "bglwriter/bgl_writer.h"
 #include "env/scenery_walk.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 #ifndef _WIN32
@@ -60,7 +60,7 @@ class StressTreeTest : public fixture::CoreTest {
   // Walks the folder; the milliseconds it took.
   double Walk(const std::string& folder) {
     const auto start = std::chrono::steady_clock::now();
-    WalkScenery(folder);
+    WalkScenery(folder, DecodeBglFile);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
   }
@@ -131,7 +131,7 @@ TEST_F(StressTreeTest, NestingReachesThePathLimitAndStopsThereWithOneReportPerEn
   Bgl(fits);
   Bgl(tooLong);
 
-  WalkScenery(root());
+  WalkScenery(root(), DecodeBglFile);
 
   EXPECT_EQ(g_decoded, 1);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kWalkFailure, kOpenFailure}));
@@ -152,7 +152,7 @@ TEST_F(StressTreeTest, NamesOfBglFilesOnFoldersEmptyAndUnreadableFilesAreEachHan
   ASSERT_EQ(mkfifo(Path("pipe.bgl").c_str(), 0600), 0);
 #endif
 
-  WalkScenery(root());
+  WalkScenery(root(), DecodeBglFile);
 
   EXPECT_EQ(g_decoded, 1);
   const std::string emptyReport =
@@ -180,7 +180,7 @@ TEST_F(StressTreeTest, LinksThatLoopAreReportedOnceEachAndTheWalkEnds) {
   Bgl(dir.Join("elsewhere/b.bgl"));
   fs::create_directory_symlink(dir.Join("elsewhere"), Path("other"));
 
-  WalkScenery(root());
+  WalkScenery(root(), DecodeBglFile);
 
   EXPECT_EQ(g_decoded, 2);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kWalkFailure, kWalkFailure}));

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "bglwriter/bgl_writer.h"
 #include "platform/file_io.h"
 #include "platform/sorted_listing.h"
-#include "tests/support/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
