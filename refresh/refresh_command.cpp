@@ -18,13 +18,13 @@ namespace {
 constexpr int kNoDataThreshold = 10;
 constexpr int kWriteThreshold = 10000;
 
-bool g_running = false;
+bool gRunning = false;
 
 // Marks a run in progress for its whole length, whichever way it ends.
 class RunningGuard {
  public:
-  RunningGuard() { g_running = true; }
-  ~RunningGuard() { g_running = false; }
+  RunningGuard() { gRunning = true; }
+  ~RunningGuard() { gRunning = false; }
   RunningGuard(const RunningGuard&) = delete;
   RunningGuard& operator=(const RunningGuard&) = delete;
 };
@@ -109,7 +109,7 @@ void ReportCompletion(float seconds) {
 }  // namespace
 
 void RunRefresh() {
-  if (g_running) return;
+  if (gRunning) return;
   const RunningGuard guard;
   Platform& platform = ThePlatform();
   const std::uint32_t start = platform.MillisecondClock();

@@ -31,12 +31,12 @@ using fixture::Runway;
 using fixture::ShiftedIdent;
 using Kind = PlatformEvent::Kind;
 
-std::vector<std::size_t> g_allocations;
-bool g_failAllocations = false;
+std::vector<std::size_t> gAllocations;
+bool gFailAllocations = false;
 
 std::unique_ptr<std::uint8_t[]> WatchedAllocator(std::size_t bytes) {
-  g_allocations.push_back(bytes);
-  if (g_failAllocations) return nullptr;
+  gAllocations.push_back(bytes);
+  if (gFailAllocations) return nullptr;
   return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
 }
 
@@ -55,8 +55,8 @@ ByteList AirportWithRunway(const char* ident) {
 class AirportSectionTest : public fixture::CoreTest {
  protected:
   AirportSectionTest() {
-    g_allocations.clear();
-    g_failAllocations = false;
+    gAllocations.clear();
+    gFailAllocations = false;
   }
 
   void Decode(const BglFile& file) { path_ = DecodeFile(file, "airports.bgl"); }
@@ -282,11 +282,11 @@ ByteList AirportWithRemainder(std::size_t remainder) {
 
 TEST_F(AirportSectionTest, RemaindersAboveFiftyThousandBytesTakeAHeapBuffer) {
   DecodeAirports({AirportWithRemainder(50000), AirportWithRunway("KSEA")});
-  EXPECT_TRUE(g_allocations.empty());
+  EXPECT_TRUE(gAllocations.empty());
   EXPECT_EQ(gState.Counters.MemoryExtensions, 0);
 
   DecodeAirports({AirportWithRemainder(50001), AirportWithRunway("KSEA")});
-  EXPECT_EQ(g_allocations, std::vector<std::size_t>{50001});
+  EXPECT_EQ(gAllocations, std::vector<std::size_t>{50001});
   EXPECT_EQ(gState.Counters.MemoryExtensions, 1);
 
   EXPECT_EQ(gState.ErrorCount, 0);
@@ -305,7 +305,7 @@ TEST_F(AirportSectionTest, ARemainderTheFileCannotHoldIsAShortReadWithoutAnAlloc
     AirportFixedPart big = Airport("KBIG");
     big.size = 56 + claimed;
     DecodeAirports({AirportRecord(big, {OtherSubRecord(0x0019, 60000 - 6)})});
-    EXPECT_TRUE(g_allocations.empty());
+    EXPECT_TRUE(gAllocations.empty());
     EXPECT_EQ(gState.Counters.MemoryExtensions, 0);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].text.find("Error reading 'Runway section'"), std::string::npos);
@@ -314,7 +314,7 @@ TEST_F(AirportSectionTest, ARemainderTheFileCannotHoldIsAShortReadWithoutAnAlloc
 }
 
 TEST_F(AirportSectionTest, AFailedAllocationAbandonsTheFile) {
-  g_failAllocations = true;
+  gFailAllocations = true;
   DecodeAirports({AirportWithRemainder(60000), AirportWithRunway("KSEA")});
   const std::vector<PlatformEvent> expected = {
       Box("Error !",

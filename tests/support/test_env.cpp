@@ -28,7 +28,7 @@ void PrintTo(const PlatformEvent& event, std::ostream* out) {
 namespace hangarscan::fixture {
 namespace {
 
-std::atomic<int> g_dirCount{0};
+std::atomic<int> gDirCount{0};
 
 }  // namespace
 
@@ -38,7 +38,7 @@ TempDir::TempDir() {
   fs::create_directories(base);
   const std::string name =
       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-      std::to_string(g_dirCount++);
+      std::to_string(gDirCount++);
   const fs::path folder = base / name;
   fs::create_directories(folder);
   path_ = folder.string();

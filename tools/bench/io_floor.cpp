@@ -25,28 +25,28 @@ struct Totals {
   std::uint64_t bytes = 0;
   std::uint32_t checksum = 0;  // keeps the reads from being optimised away
 };
-Totals g_totals;
+Totals gTotals;
 
 // Reads pass through this fixed buffer in pieces, so no size from a file decides an allocation.
-std::array<std::uint8_t, 64 * 1024> g_buffer;
+std::array<std::uint8_t, 64 * 1024> gBuffer;
 
 // Where the file stands: a read that follows the last one needs no seek, as in the decoder.
 struct FloorFile {
   BinaryInFile file;
   std::uint64_t position = 0;
 
-  // Reads `count` bytes at `offset`; the last piece stays at the start of g_buffer.
+  // Reads `count` bytes at `offset`; the last piece stays at the start of gBuffer.
   bool ReadAt(std::uint64_t offset, std::uint64_t count) {
     if (offset != position && !file.Seek(offset)) return false;
     position = offset;
     while (count > 0) {
       const std::size_t piece =
-          static_cast<std::size_t>(std::min<std::uint64_t>(count, g_buffer.size()));
-      if (file.Read(g_buffer.data(), piece) != piece) return false;
+          static_cast<std::size_t>(std::min<std::uint64_t>(count, gBuffer.size()));
+      if (file.Read(gBuffer.data(), piece) != piece) return false;
       position += piece;
       count -= piece;
-      g_totals.bytes += piece;
-      g_totals.checksum += g_buffer[0] + g_buffer[piece - 1];
+      gTotals.bytes += piece;
+      gTotals.checksum += gBuffer[0] + gBuffer[piece - 1];
     }
     return true;
   }
@@ -61,7 +61,7 @@ void ReadSection(FloorFile& file, std::uint32_t count, std::uint32_t tableOffset
       !file.ReadAt(tableOffset, count * kSubSecPtrBytes))
     return;
   std::array<std::uint8_t, kSubSecPtrEntries * kSubSecPtrBytes> table;
-  std::copy_n(g_buffer.begin(), count * kSubSecPtrBytes, table.begin());
+  std::copy_n(gBuffer.begin(), count * kSubSecPtrBytes, table.begin());
   for (std::uint32_t j = 0; j < count; ++j) {
     const std::span<const std::uint8_t> entry(table.data() + j * kSubSecPtrBytes, kSubSecPtrBytes);
     if (!file.ReadAt(U32At(entry, 8), U32At(entry, 12))) return;
@@ -71,13 +71,13 @@ void ReadSection(FloorFile& file, std::uint32_t count, std::uint32_t tableOffset
 void ReadBglFile(std::string_view path) {
   FloorFile file;
   if (!file.file.Open(std::string(path))) return;
-  ++g_totals.files;
+  ++gTotals.files;
   if (!file.ReadAt(0, kBglHeaderBytes)) return;
-  const std::uint32_t sections = U32At(std::span(g_buffer).first(kBglHeaderBytes), 20);
+  const std::uint32_t sections = U32At(std::span(gBuffer).first(kBglHeaderBytes), 20);
   if (sections > kMaxSections || !file.ReadAt(kBglHeaderBytes, sections * kSectionPointerBytes))
     return;
   std::array<std::uint8_t, kMaxSections * kSectionPointerBytes> pointers;
-  std::copy_n(g_buffer.begin(), sections * kSectionPointerBytes, pointers.begin());
+  std::copy_n(gBuffer.begin(), sections * kSectionPointerBytes, pointers.begin());
   for (std::uint32_t i = 0; i < sections; ++i) {
     const std::span<const std::uint8_t> pointer(pointers.data() + i * kSectionPointerBytes,
                                                 kSectionPointerBytes);
@@ -97,8 +97,7 @@ int main(int argc, char** argv) {
   PosixPlatform platform(stdin, stderr);
   SetPlatform(&platform);
   WalkScenery(argv[1], ReadBglFile);
-  std::printf("files %llu bytes %llu checksum %u\n",
-              static_cast<unsigned long long>(g_totals.files),
-              static_cast<unsigned long long>(g_totals.bytes), g_totals.checksum);
+  std::printf("files %llu bytes %llu checksum %u\n", static_cast<unsigned long long>(gTotals.files),
+              static_cast<unsigned long long>(gTotals.bytes), gTotals.checksum);
   return 0;
 }
