@@ -19,15 +19,18 @@ enum class RunwayEnd : char { Primary = '1', Secondary = '2' };
 class IlsPlaceholder {
  public:
   IlsPlaceholder(RunwayEnd end, std::string_view ident)
-      : length_(static_cast<std::size_t>(
+      : end_(end),
+        length_(static_cast<std::size_t>(
             FormatText(text_.data(), text_.size(), "$ILSREPLACESTOUT%c:%.*s$",
                        static_cast<char>(end), static_cast<int>(ident.size()), ident.data()))) {}
+  RunwayEnd End() const { return end_; }
   std::string_view view() const { return {text_.data(), length_}; }
   // ":<ident>$", the part both ends share.
   std::string_view Tail() const { return view().substr(kTailAt); }
 
  private:
   static constexpr std::size_t kTailAt = 17;  // after "$ILSREPLACESTOUT1"
+  RunwayEnd end_;
   std::array<char, 50> text_{};
   std::size_t length_;
 };

@@ -47,14 +47,14 @@ std::string_view FragmentIdent(const IlsFragment& fragment) {
 }
 
 // Replaces every occurrence of the placeholder in the slot's runway text by the fragment marked
-// with `digit`. False, with text and fragment as they were, when the slot holds no such
-// placeholder or the result would outgrow the runway text.
-bool ReplacePlaceholder(const IlsPlaceholder& placeholder, char digit, IlsFragment& fragment,
+// with the placeholder's runway end. False, with text and fragment as they were, when the slot
+// holds no such placeholder or the result would outgrow the runway text.
+bool ReplacePlaceholder(const IlsPlaceholder& placeholder, IlsFragment& fragment,
                         BglAirportSlot& slot) {
   const std::string_view runwayText = TextOf(slot.RunwayText);
   if (runwayText.find(placeholder.view()) == std::string_view::npos) return false;
   const char mark = fragment[1];
-  fragment[1] = digit;
+  fragment[1] = static_cast<char>(placeholder.End());
   const auto result = ReplaceAllNoCase(runwayText, placeholder.view(), TextOf(fragment));
   if (!result || result->size() >= slot.RunwayText.size()) {
     fragment[1] = mark;
@@ -64,23 +64,23 @@ bool ReplacePlaceholder(const IlsPlaceholder& placeholder, char digit, IlsFragme
   return true;
 }
 
-// The placeholders of one fragment's ident, primary and secondary runway end. Most slots lack the
-// tail they share, and one search for it settles both.
-// Placeholders are formed once for all the slots they are sought in.
+// The placeholders of one fragment's ident, primary and secondary runway end, formed once for all
+// the slots they are sought in. Most slots lack the tail they share, and one search for it settles
+// both.
 struct FragmentPlaceholders {
   explicit FragmentPlaceholders(std::string_view ident)
-      : primary(RunwayEnd::Primary, ident), secondary(RunwayEnd::Secondary, ident) {}
-  IlsPlaceholder primary;
-  IlsPlaceholder secondary;
+      : Primary(RunwayEnd::Primary, ident), Secondary(RunwayEnd::Secondary, ident) {}
+  IlsPlaceholder Primary;
+  IlsPlaceholder Secondary;
 };
 
 // The kinds of placeholder (0, 1 or 2) the fragment replaced in the slot.
 int ServeSlot(const FragmentPlaceholders& placeholders, IlsFragment& fragment,
               BglAirportSlot& slot) {
-  if (TextOf(slot.RunwayText).find(placeholders.primary.Tail()) == std::string_view::npos) return 0;
+  if (TextOf(slot.RunwayText).find(placeholders.Primary.Tail()) == std::string_view::npos) return 0;
   int replaced = 0;
-  if (ReplacePlaceholder(placeholders.primary, '1', fragment, slot)) ++replaced;
-  if (ReplacePlaceholder(placeholders.secondary, '2', fragment, slot)) ++replaced;
+  if (ReplacePlaceholder(placeholders.Primary, fragment, slot)) ++replaced;
+  if (ReplacePlaceholder(placeholders.Secondary, fragment, slot)) ++replaced;
   return replaced;
 }
 
