@@ -6,18 +6,17 @@
 #include <cstring>
 #include <optional>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
+#include "bgl/record_line.h"
 #include "bgl/runway_fragment.h"
 #include "env/run_log.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {
 
 constexpr std::size_t kCorrectionTextBytes = 50;
-constexpr std::size_t kIdentInLine = 4;
-constexpr std::size_t kMaxLineLength = kSlotBytes - 1;  // line feed included
 // At most eight characters may stand between the marker and its semicolon.
 constexpr std::size_t kMaxSemicolonDistance = 9;
 
@@ -71,7 +70,7 @@ bool ReplaceAltitudeField(TableSlot& line, const AltitudeField& field, std::stri
   const std::size_t tailAt = field.semicolon + 1;
   const std::size_t tailLength = length - tailAt;
   const std::size_t newLength = field.marker + newField.size() + tailLength;
-  if (newLength > kMaxLineLength) return false;
+  if (newLength > static_cast<std::size_t>(kMaxRecordLineLength)) return false;
   std::memmove(line.data() + field.marker + newField.size(), line.data() + tailAt, tailLength);
   std::memcpy(line.data() + field.marker, newField.data(), newField.size());
   line[newLength] = '\0';
@@ -103,7 +102,7 @@ CorrectionOutcome ApplyAirportCorrection(BglAirportSlot& slot, std::string_view 
   CorrectionText keyAndIdent;
   const int keyAndIdentLength =
       FormatText(keyAndIdent.data(), keyAndIdent.size(), "%s%.*s", slot.PositionKey.data(),
-                 static_cast<int>(std::min(identText.size(), kIdentInLine)), identText.data());
+                 static_cast<int>(std::min(identText.size(), kLineIdentLength)), identText.data());
   const std::uint32_t ident = AirportIdentField(slot);
   const std::int32_t newValue = AltitudeValue(AirportAltitudeField(slot));
   const int stored = std::clamp(gState.Counters.AirportsStored, 0, kTableLines);

@@ -1,41 +1,30 @@
 #include "bgl/airport_section.h"
 
 #include <algorithm>
-#include <new>
 #include <optional>
 #include <span>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/airport_correction.h"
 #include "bgl/bgl_file.h"
 #include "bgl/byte_reader.h"
 #include "bgl/com_fragment.h"
 #include "bgl/ident_codec.h"
+#include "bgl/record_buffer.h"
 #include "bgl/runway_fragment.h"
+#include "bgl/sub_records.h"
 #include "env/run_log.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {
 
-constexpr std::size_t kSubRecordHeaderBytes = 6;
-
-// Every read of a remainder is bounded by its data, so the buffers need no slack after it and
-// are never cleared: each record's read overwrites exactly the bytes its walk looks at.
-std::array<std::uint8_t, kRecordBufferLimit> g_recordBuffer;
-AirportWork g_airport;
-
-std::unique_ptr<std::uint8_t[]> AllocateRecordBuffer(std::size_t bytes) {
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[bytes]);
-}
+// Every read of a remainder is bounded by its data, so the buffer needs no slack after it and is
+// never cleared: each record's read overwrites exactly the bytes its walk looks at.
+std::array<std::uint8_t, kRecordBufferLimit> gRecordBuffer;
+AirportWork gAirport;
 
 enum class Remainder { Walked, Bypassed, Abandon };
-
-struct SubRecordFault {
-  std::uint16_t id;
-  std::uint32_t size;
-  std::size_t offset;
-};
 
 // A sub-record must cover the fields its handler reads.
 std::size_t FieldsBytes(std::uint16_t id) {
@@ -49,98 +38,63 @@ std::size_t FieldsBytes(std::uint16_t id) {
   }
 }
 
-// The first sub-record that does not lie whole inside the data or is too short for its fields.
 // Checked before anything is rendered, so a bypassed airport leaves no count behind.
 std::optional<SubRecordFault> FindBadSubRecord(std::span<const std::uint8_t> data) {
-  std::size_t offset = 0;
-  while (offset < data.size()) {
-    const std::uint16_t id = U16At(data, offset);
-    const std::uint32_t size = U32At(data, offset + 2);
-    const std::size_t left = data.size() - offset;
-    if (left < kSubRecordHeaderBytes || size < FieldsBytes(id) || size > left)
-      return SubRecordFault{id, size, offset};
-    offset += size;
-  }
-  return std::nullopt;
+  return WalkSubRecords(data, FieldsBytes, [](std::span<const std::uint8_t>) { return Flow::GoOn; })
+      .Fault;
 }
 
 void ReportBadSubRecord(const SubRecordFault& fault, std::size_t dataSize) {
   ReportError("Error bad sub-record - bypassing airport, see log file", "Error !",
               "%s %s: id 0x%04x size %u at offset %zu of %zu\n",
-              "Error bad sub-record - bypassing airport", g_airport.IdentText.data(),
-              static_cast<unsigned>(fault.id), static_cast<unsigned>(fault.size), fault.offset,
+              "Error bad sub-record - bypassing airport", gAirport.IdentText.data(),
+              static_cast<unsigned>(fault.Id), static_cast<unsigned>(fault.Size), fault.Offset,
               dataSize);
 }
 
-// The data has passed FindBadSubRecord.
-Flow WalkSubRecords(std::span<const std::uint8_t> data) {
-  for (std::size_t offset = 0; offset < data.size();) {
-    const std::span<const std::uint8_t> subRecord = data.subspan(offset, U32At(data, offset + 2));
-    Flow flow = Flow::GoOn;
-    switch (U16At(subRecord, 0)) {
-      case kRunwaySubRecordId:
-        flow = AppendRunwayFragment(subRecord, g_airport);
-        break;
-      case kComSubRecordId:
-        flow = AppendComFragment(subRecord, g_airport.cComData);
-        break;
-      case kHelipadSubRecordId:
-        ++g_airport.HelipadCount;
-        break;
-      default:
-        break;
-    }
-    if (flow == Flow::Abandon) return flow;
-    offset += subRecord.size();
+Flow HandleSubRecord(std::span<const std::uint8_t> subRecord) {
+  switch (U16At(subRecord, 0)) {
+    case kRunwaySubRecordId:
+      return AppendRunwayFragment(subRecord, gAirport);
+    case kComSubRecordId:
+      return AppendComFragment(subRecord, gAirport.cComData);
+    case kHelipadSubRecordId:
+      ++gAirport.HelipadCount;
+      return Flow::GoOn;
+    default:
+      return Flow::GoOn;
   }
-  return Flow::GoOn;
 }
 
-// A size from the file never decides an allocation alone: a remainder the file cannot supply
-// is the short read it would come to, reported before anything is allocated. Null, after the
-// report, when the file is to be abandoned.
-std::unique_ptr<std::uint8_t[]> HeapRemainderBuffer(std::size_t count) {
-  if (gState.CurrentBglFile.BytesLeft() < count) {
-    ReportReadError("Runway section");
-    return nullptr;
-  }
-  std::unique_ptr<std::uint8_t[]> buffer = AirportRecordAllocator()(count);
-  if (buffer == nullptr) {
-    ReportError("Error cNEWBufferRecordAirport allocation failed - bypassing BGL see log file",
-                "Error !", "%s\n",
-                "Error cNEWBufferRecordAirport allocation failed - bypassing BGL");
-    return nullptr;
-  }
-  ++gState.Counters.MemoryExtensions;
-  return buffer;
+void ReportRecordBufferRefused(std::size_t) {
+  ReportError("Error cNEWBufferRecordAirport allocation failed - bypassing BGL see log file",
+              "Error !", "%s\n", "Error cNEWBufferRecordAirport allocation failed - bypassing BGL");
 }
 
 // The heap buffer of an oversized remainder lives until its walk ends.
 Remainder ReadAndWalkRemainder(std::size_t count) {
-  std::unique_ptr<std::uint8_t[]> heapBuffer;
-  std::uint8_t* buffer = g_recordBuffer.data();
-  if (count > kRecordBufferLimit) {
-    heapBuffer = HeapRemainderBuffer(count);
-    if (heapBuffer == nullptr) return Remainder::Abandon;
-    buffer = heapBuffer.get();
-  }
-  const std::span<std::uint8_t> data(buffer, count);
-  if (!CheckedRead("Runway section", data)) return Remainder::Abandon;
-  if (const auto fault = FindBadSubRecord(data)) {
-    ReportBadSubRecord(*fault, data.size());
+  RecordBuffer buffer(gRecordBuffer);
+  const auto data = buffer.Take(count, "Runway section", ReportRecordBufferRefused);
+  if (!data) return Remainder::Abandon;
+  if (buffer.OnHeap()) ++gState.Counters.MemoryExtensions;
+  if (!CheckedRead("Runway section", *data)) return Remainder::Abandon;
+  if (const auto fault = FindBadSubRecord(*data)) {
+    ReportBadSubRecord(*fault, data->size());
     return Remainder::Bypassed;
   }
-  return WalkSubRecords(data) == Flow::GoOn ? Remainder::Walked : Remainder::Abandon;
+  return WalkSubRecords(*data, FieldsBytes, HandleSubRecord).Outcome == Flow::GoOn
+             ? Remainder::Walked
+             : Remainder::Abandon;
 }
 
 Flow StoreAirport(BglAirportSlot& slot) {
   RefreshCounters& counters = gState.Counters;
-  if (g_airport.RunwayCount == 0 && g_airport.HelipadCount == 1) ++counters.HelipadOnlyAirports;
+  if (gAirport.RunwayCount == 0 && gAirport.HelipadCount == 1) ++counters.HelipadOnlyAirports;
   ++counters.AirportStructures;
-  if (g_airport.RunwayCount == 0) ++counters.AirportsWithoutRunway;
-  g_airport.cComData.CopyTo(slot.ComText);
-  g_airport.cRunwayData.CopyTo(slot.RunwayText);
-  slot.IlsPending = g_airport.IlsFlag == 1 ? 1 : 0;
+  if (gAirport.RunwayCount == 0) ++counters.AirportsWithoutRunway;
+  gAirport.cComData.CopyTo(slot.ComText);
+  gAirport.cRunwayData.CopyTo(slot.RunwayText);
+  slot.IlsPending = gAirport.IlsFlag == 1 ? 1 : 0;
   if (++gBgl.iAirpNmbr <= kMaxAirportSlotsInUse) return Flow::GoOn;
   ReportError("ERROR ! iAirpNmbr > 800 - bypassing BGL see Log File !", "Error!", "%s\n",
               "ERROR ! iAirpNmbr > 800 - bypassing BGL");
@@ -148,8 +102,8 @@ Flow StoreAirport(BglAirportSlot& slot) {
 }
 
 Flow StoreOrCorrect(BglAirportSlot& slot) {
-  if (g_airport.RunwayCount > 0 || g_airport.HelipadCount > 0) return StoreAirport(slot);
-  const CorrectionOutcome outcome = ApplyAirportCorrection(slot, TextOf(g_airport.IdentText));
+  if (gAirport.RunwayCount > 0 || gAirport.HelipadCount > 0) return StoreAirport(slot);
+  const CorrectionOutcome outcome = ApplyAirportCorrection(slot, TextOf(gAirport.IdentText));
   return outcome == CorrectionOutcome::Abandon ? Flow::Abandon : Flow::GoOn;
 }
 
@@ -163,12 +117,12 @@ Flow DecodeAirportRecord(std::uint64_t& recordAt) {
                 "%s\n", "ERROR ! not a fixed airport record !!! - bypassing this BGL");
     return Flow::Abandon;
   }
-  g_airport.Reset();
+  gAirport.Reset();
   const std::uint32_t size = U32At(slot.FixedRecord, kFixedRecordSizeAt);
   const auto uiTotalSizeToRead = static_cast<std::int32_t>(size - kFixedRecordBytes);
 
   const std::uint32_t identField = AirportIdentField(slot);
-  if (!DecodeICAONAME(g_airport.IdentText, identField)) {
+  if (!DecodeICAONAME(gAirport.IdentText, identField)) {
     ReportError("Error DecodeICAONAME return FALSE - bypassing airport, see log file", "Error !",
                 "%s 0x%08x\n", "Error DecodeICAONAME return FALSE - bypassing airport",
                 static_cast<unsigned>(identField));
@@ -188,7 +142,7 @@ Flow DecodeAirportRecord(std::uint64_t& recordAt) {
 
   WritePositionKey(slot.PositionKey, U32At(slot.FixedRecord, kFixedLongitudeAt),
                    U32At(slot.FixedRecord, kFixedLatitudeAt));
-  g_airport.Altitude = AirportAltitudeField(slot);
+  gAirport.Altitude = AirportAltitudeField(slot);
   recordAt += size;
   switch (ReadAndWalkRemainder(static_cast<std::size_t>(uiTotalSizeToRead))) {
     case Remainder::Walked:
@@ -231,19 +185,9 @@ void WritePositionKey(std::array<char, kPositionKeyBytes>& key, std::uint32_t lo
   *std::copy(lat.begin(), lat.end(), std::copy(lon.begin(), lon.end(), key.begin())) = '\0';
 }
 
-RecordBufferAllocator& AirportRecordAllocator() {
-  static RecordBufferAllocator allocator = AllocateRecordBuffer;
-  return allocator;
-}
-
 Flow ReadAirportSection(int sectionIndex) {
   ClearSlotTexts(gAirportSlots[gBgl.iAirpNmbr]);
-  if (ReadSubSecPtrTable(sectionIndex, "&SubSecPtr[A]") == Flow::Abandon) return Flow::Abandon;
-  const std::uint32_t subsections = gBgl.Sections[sectionIndex].SubsectionCount;
-  for (std::uint32_t j = 0; j < subsections; ++j) {
-    if (ReadSubsection(gBgl.SubSecPtrs[j]) == Flow::Abandon) return Flow::Abandon;
-  }
-  return Flow::GoOn;
+  return ForEachSubsection(sectionIndex, "&SubSecPtr[A]", ReadSubsection);
 }
 
 }  // namespace hangarscan

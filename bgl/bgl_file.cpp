@@ -1,14 +1,38 @@
 #include "bgl/bgl_file.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "base/refresh_state.h"
+#include "bgl/airport_section.h"
+#include "bgl/airport_slots.h"
 #include "bgl/byte_reader.h"
+#include "bgl/ils_section.h"
+#include "bgl/ils_substitution.h"
+#include "bgl/name_list_section.h"
 #include "env/run_log.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 
 BglFileState gBgl;
+
+namespace {
+
+// Zero-fills entries [0, used] of a table: the entries the current file can have written.
+template <typename Table>
+void ClearUsed(Table& table, std::int64_t used) {
+  const auto end = static_cast<std::size_t>(std::clamp<std::int64_t>(used + 1, 0, table.size()));
+  std::memset(static_cast<void*>(table.data()), 0, end * sizeof table[0]);
+}
+
+}  // namespace
+
+void ResetBglFileState() {
+  ClearUsed(gAirportSlots, gBgl.iAirpNmbr);
+  ClearUsed(gIlsFragmentTable, gBgl.IlsFragmentCount);
+  gBgl = {};
+}
 
 SectionHandlers& BglSectionHandlers() {
   static SectionHandlers handlers{ReadAirportSection, ReadIlsSection, SubstituteIlsData,
@@ -40,6 +64,15 @@ Flow ReadSubSecPtrTable(int sectionIndex, std::string_view label) {
     std::array<std::uint8_t, kSubSecPtrBytes> raw{};
     if (!CheckedRead(label, raw)) return Flow::Abandon;
     gBgl.SubSecPtrs[i] = {U32At(raw, 4), U32At(raw, 8), U32At(raw, 12)};
+  }
+  return Flow::GoOn;
+}
+
+Flow ForEachSubsection(int sectionIndex, std::string_view label, SubsectionReader readSubsection) {
+  if (ReadSubSecPtrTable(sectionIndex, label) == Flow::Abandon) return Flow::Abandon;
+  const std::uint32_t subsections = gBgl.Sections[sectionIndex].SubsectionCount;
+  for (std::uint32_t j = 0; j < subsections; ++j) {
+    if (readSubsection(gBgl.SubSecPtrs[j]) == Flow::Abandon) return Flow::Abandon;
   }
   return Flow::GoOn;
 }

@@ -50,6 +50,10 @@ struct BglFileState {
 
 extern BglFileState gBgl;
 
+// Puts the per-file state back to what program start has: the counts, and the airport slots and
+// ILS fragments they cover.
+void ResetBglFileState();
+
 // The decoders DecodeBglFile hands sections to. Tests may replace them to watch the passes.
 struct SectionHandlers {
   Flow (*Airport)(int sectionIndex);
@@ -58,12 +62,6 @@ struct SectionHandlers {
   Flow (*NameList)(int sectionIndex);
 };
 SectionHandlers& BglSectionHandlers();
-
-// The real decoders.
-Flow ReadAirportSection(int sectionIndex);
-Flow ReadIlsSection(int sectionIndex);
-void SubstituteIlsData();
-Flow ReadNameListSection(int sectionIndex);
 
 void DecodeBglFile(std::string_view path);
 
@@ -77,5 +75,10 @@ bool SeekBgl(std::uint64_t offset, std::string_view label);
 
 // Reads the SubSecPtr entries of section table entry `sectionIndex` into gBgl.SubSecPtrs.
 Flow ReadSubSecPtrTable(int sectionIndex, std::string_view label);
+
+// Reads the section's SubSecPtr entries under `label`, then hands each subsection in turn to
+// `readSubsection`; Abandon as soon as either asks for it.
+using SubsectionReader = Flow (*)(const SubSecPtr& subsection);
+Flow ForEachSubsection(int sectionIndex, std::string_view label, SubsectionReader readSubsection);
 
 }  // namespace hangarscan

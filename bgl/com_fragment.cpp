@@ -4,10 +4,10 @@
 #include <array>
 #include <bit>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/byte_reader.h"
 #include "env/run_log.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {
@@ -46,10 +46,10 @@ MegahertzText::MegahertzText(std::uint32_t hertz) {
   const NumberText fractionText(static_cast<std::int64_t>(thousandths % 1000), 3);
   const std::string_view whole = wholeText.view();
   const std::string_view fraction = fractionText.view();
-  std::copy(whole.begin(), whole.end(), text.begin());
-  text[whole.size()] = '.';
-  std::copy(fraction.begin(), fraction.end(), text.begin() + whole.size() + 1);
-  length = whole.size() + 1 + fraction.size();
+  std::copy(whole.begin(), whole.end(), Text.begin());
+  Text[whole.size()] = '.';
+  std::copy(fraction.begin(), fraction.end(), Text.begin() + whole.size() + 1);
+  Length = whole.size() + 1 + fraction.size();
 }
 
 Flow AppendComFragment(std::span<const std::uint8_t> subRecord,

@@ -23,9 +23,9 @@ double ComMegahertz(std::uint32_t hertz);
 // ComMegahertz(hertz) as "%.3f" prints it, rounded half to even on its exact binary value.
 struct MegahertzText {
   explicit MegahertzText(std::uint32_t hertz);
-  std::string_view view() const { return {text.data(), length}; }
-  std::array<char, 16> text;
-  std::size_t length = 0;
+  std::string_view view() const { return {Text.data(), Length}; }
+  std::array<char, 16> Text;
+  std::size_t Length = 0;
 };
 
 // `subRecord` holds at least kComFieldsBytes. Types 1 to 15 append a fragment and raise

@@ -2,16 +2,17 @@
 
 #include <cmath>
 #include <limits>
-#include <new>
 #include <optional>
 #include <span>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
 #include "bgl/byte_reader.h"
 #include "bgl/ident_codec.h"
+#include "bgl/record_buffer.h"
+#include "bgl/sub_records.h"
 #include "env/run_log.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 
@@ -25,17 +26,16 @@ constexpr std::size_t kFrequencyAt = 20;  // hertz
 constexpr std::size_t kMagneticVariationAt = 28;
 constexpr std::size_t kNavaidIdentAt = 32;  // shifted base-38
 constexpr std::size_t kLocalizerHeadingAt = 8;
-constexpr std::size_t kSubRecordHeaderBytes = 6;
 constexpr std::int32_t kMinSubRecordArea = 6;
 
 using NavaidFixedPart = std::array<std::uint8_t, kNavaidFixedBytes>;
 
 // Every read of a sub-record area is bounded by its data, so the buffer needs no slack after it
 // and is never cleared.
-std::array<std::uint8_t, kIlsRecordBufferLimit> g_areaBuffer;
+std::array<std::uint8_t, kIlsRecordBufferLimit> gAreaBuffer;
 
-std::unique_ptr<std::uint8_t[]> AllocateAreaBuffer(std::size_t bytes) {
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[bytes]);
+std::size_t FieldsBytes(std::uint16_t id) {
+  return id == kLocalizerSubRecordId ? kLocalizerFieldsBytes : kSubRecordHeaderBytes;
 }
 
 // The heading of the area's last localizer, none without one. The walk ends at the first
@@ -43,17 +43,11 @@ std::unique_ptr<std::uint8_t[]> AllocateAreaBuffer(std::size_t bytes) {
 // cut by the end) or a localizer too short for its heading; what stood before it counts.
 std::optional<float> LastLocalizerHeading(std::span<const std::uint8_t> area) {
   std::optional<float> heading;
-  std::size_t offset = 0;
-  while (offset < area.size()) {
-    const std::size_t left = area.size() - offset;
-    const std::uint16_t id = U16At(area, offset);
-    const std::uint32_t size = U32At(area, offset + 2);
-    const bool localizer = id == kLocalizerSubRecordId;
-    const std::size_t needed = localizer ? kLocalizerFieldsBytes : kSubRecordHeaderBytes;
-    if (left < kSubRecordHeaderBytes || size < needed || size > left) break;
-    if (localizer) heading = F32At(area, offset + kLocalizerHeadingAt);
-    offset += size;
-  }
+  WalkSubRecords(area, FieldsBytes, [&heading](std::span<const std::uint8_t> subRecord) {
+    if (U16At(subRecord, 0) == kLocalizerSubRecordId)
+      heading = F32At(subRecord, kLocalizerHeadingAt);
+    return Flow::GoOn;
+  });
   return heading;
 }
 
@@ -65,23 +59,12 @@ void RenderFragment(IlsFragment& entry, const NavaidFixedPart& fixed, float loca
              IlsHeading(F32At(fixed, kMagneticVariationAt), localizerHeading));
 }
 
-// A size from the file never decides an allocation alone: an area the file cannot supply is
-// the short read it would come to, reported before anything is allocated. Null, after the
-// report, when the file is to be abandoned.
-std::unique_ptr<std::uint8_t[]> HeapAreaBuffer(std::size_t count) {
-  if (gState.CurrentBglFile.BytesLeft() < count) {
-    ReportReadError("ILS addditionnal record");
-    return nullptr;
-  }
-  std::unique_ptr<std::uint8_t[]> buffer = IlsRecordAllocator()(count);
-  if (buffer == nullptr) {
-    // The count the message has always named: the area and five bytes of slack.
-    ReportError("ERROR ! unable to allocate BufferOfRestingRecord !!! - bypassing BGL See Log file",
-                "Error!", "%s %lld\n",
-                "ERROR ! unable to allocate BufferOfRestingRecord !!! - bypassing BGL",
-                static_cast<long long>(count) + 5);
-  }
-  return buffer;
+void ReportAreaBufferRefused(std::size_t count) {
+  // The count the message has always named: the area and five bytes of slack.
+  ReportError("ERROR ! unable to allocate BufferOfRestingRecord !!! - bypassing BGL See Log file",
+              "Error!", "%s %lld\n",
+              "ERROR ! unable to allocate BufferOfRestingRecord !!! - bypassing BGL",
+              static_cast<long long>(count) + 5);
 }
 
 // Where the file stands within a subsection: a record that follows the bytes last read needs no
@@ -106,16 +89,10 @@ class SubsectionCursor {
 // Reads the sub-record area that follows the fixed part and finds its localizer. Abandon, after
 // the report, when the area cannot be read.
 Flow ReadLocalizer(SubsectionCursor& cursor, std::size_t count, std::optional<float>& heading) {
-  std::unique_ptr<std::uint8_t[]> heapBuffer;
-  std::uint8_t* buffer = g_areaBuffer.data();
-  if (count > kIlsRecordBufferLimit) {
-    heapBuffer = HeapAreaBuffer(count);
-    if (heapBuffer == nullptr) return Flow::Abandon;
-    buffer = heapBuffer.get();
-  }
-  const std::span<std::uint8_t> area(buffer, count);
-  if (!cursor.Read("ILS addditionnal record", area)) return Flow::Abandon;
-  heading = LastLocalizerHeading(area);
+  RecordBuffer buffer(gAreaBuffer);
+  const auto area = buffer.Take(count, "ILS addditionnal record", ReportAreaBufferRefused);
+  if (!area || !cursor.Read("ILS addditionnal record", *area)) return Flow::Abandon;
+  heading = LastLocalizerHeading(*area);
   return Flow::GoOn;
 }
 
@@ -173,18 +150,8 @@ std::int32_t IlsHeading(float magneticVariation, float localizerHeading) {
   return heading;
 }
 
-IlsBufferAllocator& IlsRecordAllocator() {
-  static IlsBufferAllocator allocator = AllocateAreaBuffer;
-  return allocator;
-}
-
 Flow ReadIlsSection(int sectionIndex) {
-  if (ReadSubSecPtrTable(sectionIndex, "ILS subsection") == Flow::Abandon) return Flow::Abandon;
-  const std::uint32_t subsections = gBgl.Sections[sectionIndex].SubsectionCount;
-  for (std::uint32_t j = 0; j < subsections; ++j) {
-    if (ReadIlsSubsection(gBgl.SubSecPtrs[j]) == Flow::Abandon) return Flow::Abandon;
-  }
-  return Flow::GoOn;
+  return ForEachSubsection(sectionIndex, "ILS subsection", ReadIlsSubsection);
 }
 
 }  // namespace hangarscan

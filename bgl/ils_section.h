@@ -1,12 +1,13 @@
 // The navaid sections of a BGL file (type 19): every ILS record with a localizer is rendered as
 // an ILS fragment, "$*<ident>,<kHz>,<heading>$", into the file's fragment table, where the ILS
-// substitution finds it. ReadIlsSection (bgl_file.h) is the section handler.
+// substitution finds it. ReadIlsSection is the section handler.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "bgl/bgl_file.h"
 
 namespace hangarscan {
 
@@ -31,9 +32,6 @@ inline constexpr std::size_t kIlsRecordBufferLimit = 4096;
 // that is not a number or lies outside the 32-bit range counts as -2147483648 before the turns.
 std::int32_t IlsHeading(float magneticVariation, float localizerHeading);
 
-// Gives the heap buffer of a large sub-record area (null when none is available). Tests replace
-// it to watch the requests or to make them fail.
-using IlsBufferAllocator = std::unique_ptr<std::uint8_t[]> (*)(std::size_t bytes);
-IlsBufferAllocator& IlsRecordAllocator();
+Flow ReadIlsSection(int sectionIndex);
 
 }  // namespace hangarscan

@@ -4,20 +4,19 @@
 #include <array>
 #include <cstring>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/airport_slots.h"
 #include "bgl/bgl_file.h"
+#include "bgl/ils_placeholder.h"
 #include "bgl/ils_section.h"
 #include "env/find_no_case.h"
 #include "env/run_log.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {
 
 constexpr std::size_t kMaxIdentLength = 6;
-constexpr std::size_t kPlaceholderBytes = 50;
-constexpr std::string_view kPlaceholderMarker = "$ILSREPL";
 
 // Builds a text in MessageScratch piece by piece; false once a piece would not fit.
 class ScratchText {
@@ -47,28 +46,15 @@ std::string_view FragmentIdent(const IlsFragment& fragment) {
   return text.substr(2, std::min(comma - 2, kMaxIdentLength));
 }
 
-// A placeholder with the ident of a fragment; formed once for all the slots it is sought in.
-class Placeholder {
- public:
-  Placeholder(const char* format, std::string_view ident)
-      : length_(static_cast<std::size_t>(FormatText(
-            text_.data(), text_.size(), format, static_cast<int>(ident.size()), ident.data()))) {}
-  std::string_view view() const { return {text_.data(), length_}; }
-
- private:
-  std::array<char, kPlaceholderBytes> text_{};
-  std::size_t length_;
-};
-
 // Replaces every occurrence of the placeholder in the slot's runway text by the fragment marked
-// with `digit`. False, with text and fragment as they were, when the slot holds no such
-// placeholder or the result would outgrow the runway text.
-bool ReplacePlaceholder(const Placeholder& placeholder, char digit, IlsFragment& fragment,
+// with the placeholder's runway end. False, with text and fragment as they were, when the slot
+// holds no such placeholder or the result would outgrow the runway text.
+bool ReplacePlaceholder(const IlsPlaceholder& placeholder, IlsFragment& fragment,
                         BglAirportSlot& slot) {
   const std::string_view runwayText = TextOf(slot.RunwayText);
   if (runwayText.find(placeholder.view()) == std::string_view::npos) return false;
   const char mark = fragment[1];
-  fragment[1] = digit;
+  fragment[1] = static_cast<char>(placeholder.End());
   const auto result = ReplaceAllNoCase(runwayText, placeholder.view(), TextOf(fragment));
   if (!result || result->size() >= slot.RunwayText.size()) {
     fragment[1] = mark;
@@ -78,25 +64,23 @@ bool ReplacePlaceholder(const Placeholder& placeholder, char digit, IlsFragment&
   return true;
 }
 
-// The placeholders of one fragment's ident, primary and secondary runway end, and the tail they
-// share: most slots lack the tail, and one search for it settles both.
+// The placeholders of one fragment's ident, primary and secondary runway end, formed once for all
+// the slots they are sought in. Most slots lack the tail they share, and one search for it settles
+// both.
 struct FragmentPlaceholders {
   explicit FragmentPlaceholders(std::string_view ident)
-      : primary("$ILSREPLACESTOUT1:%.*s$", ident),
-        secondary("$ILSREPLACESTOUT2:%.*s$", ident),
-        tail(":%.*s$", ident) {}
-  Placeholder primary;
-  Placeholder secondary;
-  Placeholder tail;
+      : Primary(RunwayEnd::Primary, ident), Secondary(RunwayEnd::Secondary, ident) {}
+  IlsPlaceholder Primary;
+  IlsPlaceholder Secondary;
 };
 
 // The kinds of placeholder (0, 1 or 2) the fragment replaced in the slot.
 int ServeSlot(const FragmentPlaceholders& placeholders, IlsFragment& fragment,
               BglAirportSlot& slot) {
-  if (TextOf(slot.RunwayText).find(placeholders.tail.view()) == std::string_view::npos) return 0;
+  if (TextOf(slot.RunwayText).find(placeholders.Primary.Tail()) == std::string_view::npos) return 0;
   int replaced = 0;
-  if (ReplacePlaceholder(placeholders.primary, '1', fragment, slot)) ++replaced;
-  if (ReplacePlaceholder(placeholders.secondary, '2', fragment, slot)) ++replaced;
+  if (ReplacePlaceholder(placeholders.Primary, fragment, slot)) ++replaced;
+  if (ReplacePlaceholder(placeholders.Secondary, fragment, slot)) ++replaced;
   return replaced;
 }
 
@@ -141,7 +125,7 @@ void SubstituteIlsData() {
       if (replaced == 0) continue;
       replacements += replaced;
       fragment[0] = '\0';
-      if (TextOf(slot.RunwayText).find(kPlaceholderMarker) == std::string_view::npos)
+      if (TextOf(slot.RunwayText).find(kIlsPlaceholderMarker) == std::string_view::npos)
         slot.IlsPending = 0;
       break;
     }

@@ -1,10 +1,5 @@
-// The name-list sections of a BGL file (type 0x27): the ICAO idents and the airport, city and
-// country names of the file's airports. Each ICAO entry is matched with the airport slot of the
-// same ident, and the resolved airport goes into the airport table as one record line.
-//
-// Every position, offset table, string and ICAO entry is checked against the data that was read:
-// one that lies beyond it, or a string without its terminator inside it, fails the check of its
-// list or name as a negative one does. So does a name holding a line feed.
+#include "bgl/name_list_section.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -13,13 +8,13 @@
 #include <span>
 #include <string_view>
 
+#include "base/refresh_state.h"
 #include "bgl/airport_slots.h"
 #include "bgl/bgl_file.h"
 #include "bgl/byte_reader.h"
 #include "bgl/ident_codec.h"
 #include "bgl/record_line.h"
 #include "env/run_log.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {
@@ -54,26 +49,26 @@ NameTable CountryNameTable;
 NameTable CityNameTable;
 
 struct Report {
-  std::string_view box;
-  const char* log;
-  bool withPath;  // the log text is followed by the path of the current BGL file
+  std::string_view Box;
+  const char* Log;
+  bool WithPath;  // the log text is followed by the path of the current BGL file
 };
 
 void MakeReport(const Report& report) {
-  if (report.withPath) {
-    ReportError(report.box, "Error!", "%s%s\n", report.log, gState.CurrentBglPath.data());
+  if (report.WithPath) {
+    ReportError(report.Box, "Error!", "%s%s\n", report.Log, gState.CurrentBglPath.data());
   } else {
-    ReportError(report.box, "Error!", "%s\n", report.log);
+    ReportError(report.Box, "Error!", "%s\n", report.Log);
   }
 }
 
 struct NameList {
-  std::size_t countAt;
-  std::size_t offsetAt;
-  NameTable& table;
-  Report stringArea;   // its string area starts before the data
-  Report offsetTable;  // its offset table starts before the data or reaches beyond it
-  Report name;         // one string is not usable
+  std::size_t CountAt;
+  std::size_t OffsetAt;
+  NameTable& Table;
+  Report StringArea;   // its string area starts before the data
+  Report OffsetTable;  // its offset table starts before the data or reaches beyond it
+  Report Name;         // one string is not usable
 };
 
 const std::array<NameList, 3> kNameLists = {{
@@ -117,16 +112,16 @@ constexpr Report kNoNameReport = {"WARNING NO AIRPORT NAME AND NO CITY NAME -  S
 
 // One name-list record: its header and the data read after it.
 struct NameListRecord {
-  std::array<std::uint8_t, kNameListHeaderBytes> header;
-  std::span<const std::uint8_t> data;
+  std::array<std::uint8_t, kNameListHeaderBytes> Header;
+  std::span<const std::uint8_t> Data;
 
-  std::uint16_t Count(std::size_t at) const { return U16At(header, at); }
+  std::uint16_t Count(std::size_t at) const { return U16At(Header, at); }
   // A list offset as a position in the data; 64-bit, so no offset from the file can overflow it.
   std::int64_t Position(std::size_t at) const {
-    return std::int64_t{I32At(header, at)} - std::int64_t{kNameListHeaderBytes};
+    return std::int64_t{I32At(Header, at)} - std::int64_t{kNameListHeaderBytes};
   }
   bool Holds(std::int64_t position, std::int64_t bytes) const {
-    return position + bytes <= static_cast<std::int64_t>(data.size());
+    return position + bytes <= static_cast<std::int64_t>(Data.size());
   }
 };
 
@@ -149,23 +144,23 @@ std::optional<std::string_view> NameAt(std::span<const std::uint8_t> data, std::
 // Fills positions 0 to count - 1 of the list's table; a name that fails its check is reported
 // and left empty. False, after the report, when the list itself is unusable.
 bool LoadNames(const NameListRecord& record, const NameList& list) {
-  const std::int64_t count = record.Count(list.countAt);
-  const std::int64_t offsetTable = record.Position(list.offsetAt);
+  const std::int64_t count = record.Count(list.CountAt);
+  const std::int64_t offsetTable = record.Position(list.OffsetAt);
   const std::int64_t stringArea = offsetTable + kValueOffsetBytes * count;
   if (stringArea < 0) {
-    MakeReport(list.stringArea);
+    MakeReport(list.StringArea);
     return false;
   }
   if (offsetTable < 0 || (count > 0 && !record.Holds(stringArea, 0))) {
-    MakeReport(list.offsetTable);
+    MakeReport(list.OffsetTable);
     return false;
   }
   for (std::int64_t k = 0; k < count; ++k) {
     const std::int32_t valueOffset =
-        I32At(record.data, static_cast<std::size_t>(offsetTable + kValueOffsetBytes * k));
-    const std::optional<std::string_view> name = NameAt(record.data, stringArea, valueOffset);
-    list.table[static_cast<std::size_t>(k)] = name.value_or(std::string_view());
-    if (!name) MakeReport(list.name);
+        I32At(record.Data, static_cast<std::size_t>(offsetTable + kValueOffsetBytes * k));
+    const std::optional<std::string_view> name = NameAt(record.Data, stringArea, valueOffset);
+    list.Table[static_cast<std::size_t>(k)] = name.value_or(std::string_view());
+    if (!name) MakeReport(list.Name);
   }
   return true;
 }
@@ -213,7 +208,7 @@ Flow ResolveEntries(const NameListRecord& record) {
     return Flow::GoOn;
   }
   for (std::int64_t k = 0; k < count; ++k) {
-    const auto entry = record.data.subspan(static_cast<std::size_t>(first + kIcaoEntryBytes * k),
+    const auto entry = record.Data.subspan(static_cast<std::size_t>(first + kIcaoEntryBytes * k),
                                            static_cast<std::size_t>(kIcaoEntryBytes));
     if (ResolveEntry(record, entry) == Flow::Abandon) return Flow::Abandon;
   }
@@ -225,7 +220,7 @@ Flow ResolveEntries(const NameListRecord& record) {
 std::optional<NameListRecord> ReadRecord(const SubSecPtr& subsection) {
   NameListRecord record{};
   if (!SeekBgl(subsection.FileOffset, "Namelist structure")) return std::nullopt;
-  if (!CheckedRead("Namelist structure", record.header)) return std::nullopt;
+  if (!CheckedRead("Namelist structure", record.Header)) return std::nullopt;
   if (subsection.DataSize < kNameListHeaderBytes ||
       subsection.DataSize - kNameListHeaderBytes > kNameListDataBytes) {
     ReportReadError("Namelist substructure");
@@ -235,7 +230,7 @@ std::optional<NameListRecord> ReadRecord(const SubSecPtr& subsection) {
   if (dataSize == 0) return std::nullopt;  // a record without data ends the file silently
   const std::span<std::uint8_t> data(NameListData.data(), dataSize);
   if (!CheckedRead("Namelist substructure", data)) return std::nullopt;
-  record.data = data;
+  record.Data = data;
   return record;
 }
 
@@ -251,12 +246,7 @@ Flow ReadNameListSubsection(const SubSecPtr& subsection) {
 }  // namespace
 
 Flow ReadNameListSection(int sectionIndex) {
-  if (ReadSubSecPtrTable(sectionIndex, "subsection 0x27") == Flow::Abandon) return Flow::Abandon;
-  const std::uint32_t subsections = gBgl.Sections[sectionIndex].SubsectionCount;
-  for (std::uint32_t j = 0; j < subsections; ++j) {
-    if (ReadNameListSubsection(gBgl.SubSecPtrs[j]) == Flow::Abandon) return Flow::Abandon;
-  }
-  return Flow::GoOn;
+  return ForEachSubsection(sectionIndex, "subsection 0x27", ReadNameListSubsection);
 }
 
 }  // namespace hangarscan

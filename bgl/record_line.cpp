@@ -4,11 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/airport_slots.h"
 #include "env/run_log.h"
-#include "env/text.h"
 #include "platform/platform.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {

@@ -9,8 +9,6 @@
 
 namespace hangarscan {
 
-// Longest line the table takes, line feed included; a slot holds it with its terminator.
-inline constexpr int kMaxRecordLineLength = 999;
 // Longest ident, name and country put into a line; longer texts are cut.
 inline constexpr std::size_t kLineIdentLength = 4;
 inline constexpr std::size_t kLineNameLength = 25;

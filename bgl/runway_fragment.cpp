@@ -2,30 +2,27 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/byte_reader.h"
 #include "bgl/ident_codec.h"
+#include "bgl/ils_placeholder.h"
 #include "env/run_log.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {
 
-constexpr std::size_t kPlaceholderBytes = 50;
-
-using Placeholder = std::array<char, kPlaceholderBytes>;
-
-// The placeholder the ILS substitution later replaces with the ILS data; empty without an ILS.
-Placeholder IlsPlaceholder(const char* format, std::uint32_t ilsField, AirportWork& airport) {
-  Placeholder placeholder{};
-  if (ilsField == 0) return placeholder;
+// The placeholder the ILS substitution later replaces with the ILS data; none without an ILS.
+std::optional<IlsPlaceholder> PlaceholderFor(RunwayEnd end, std::uint32_t ilsField,
+                                             AirportWork& airport) {
+  if (ilsField == 0) return std::nullopt;
   std::array<char, kIdentTextBytes> ident{};
   DecodeIdentRaw(ident, ilsField);
-  FormatText(placeholder.data(), placeholder.size(), format, ident.data());
   airport.IlsFlag = 1;
   ++gBgl.IlsPlaceholderCount;
-  return placeholder;
+  return IlsPlaceholder(end, TextOf(ident));
 }
 
 // Numbers above 44 name the last entry, "nw"; designators above 14 the last, empty one.
@@ -68,10 +65,8 @@ std::int32_t AltitudeValue(double altitude) {
 Flow AppendRunwayFragment(std::span<const std::uint8_t> subRecord, AirportWork& airport) {
   ++gState.Counters.RunwaysFound;
   ++airport.RunwayCount;
-  const Placeholder primaryIls =
-      IlsPlaceholder("$ILSREPLACESTOUT1:%s$", U32At(subRecord, 12), airport);
-  const Placeholder secondaryIls =
-      IlsPlaceholder("$ILSREPLACESTOUT2:%s$", U32At(subRecord, 16), airport);
+  const auto primaryIls = PlaceholderFor(RunwayEnd::Primary, U32At(subRecord, 12), airport);
+  const auto secondaryIls = PlaceholderFor(RunwayEnd::Secondary, U32At(subRecord, 16), airport);
 
   if (airport.cRunwayData.empty()) AppendAltitudeField(airport);
 
@@ -87,8 +82,8 @@ Flow AppendRunwayFragment(std::span<const std::uint8_t> subRecord, AirportWork& 
   text.Append(",");
   text.Append(NumberName(U8At(subRecord, 10)));
   text.Append(DesignatorName(U8At(subRecord, 11)));
-  text.Append(primaryIls.data());
-  text.Append(secondaryIls.data());
+  if (primaryIls) text.Append(primaryIls->view());
+  if (secondaryIls) text.Append(secondaryIls->view());
   text.Append(";");
 
   if (airport.cRunwayData.size() > kMaxFragmentTextLength) return ReportRunwayTextTooLong(airport);

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "env/run_log.h"
-#include "env/text.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {

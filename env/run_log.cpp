@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/refresh_state.h"
 #include "platform/platform.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {
@@ -16,22 +16,21 @@ constexpr std::string_view kDashes =
 
 // Large enough for the longest line any caller composes (a dump of 2,000 characters with its
 // label, a read-error text with a full path).
-std::array<char, 65536> g_lineBuffer;
+std::array<char, 65536> gLineBuffer;
 
 void AppendToLog(std::string_view text) {
   TextOutFile log;
   if (!log.Open(std::string(TextOf(gState.LogPath)), WriteMode::Append)) return;
   log.Write(text);
   log.Close();
-  ThePlatform().OnLogText(text);
 }
 
 void AppendFormatted(const char* format, va_list args) {
-  const int wanted = std::vsnprintf(g_lineBuffer.data(), g_lineBuffer.size(), format, args);
+  const int wanted = std::vsnprintf(gLineBuffer.data(), gLineBuffer.size(), format, args);
   if (wanted < 0) return;
   const std::size_t length =
-      static_cast<std::size_t>(wanted) < g_lineBuffer.size() ? wanted : g_lineBuffer.size() - 1;
-  AppendToLog({g_lineBuffer.data(), length});
+      static_cast<std::size_t>(wanted) < gLineBuffer.size() ? wanted : gLineBuffer.size() - 1;
+  AppendToLog({gLineBuffer.data(), length});
 }
 
 std::string LogPathOf(const PathText& installRoot) {
@@ -43,8 +42,8 @@ std::string LogPathOf(const PathText& installRoot) {
 void CreateLog(std::string_view buildDate) {
   const LocalDateTime now = ThePlatform().LocalTime();
   std::array<char, 100> dateTime;
-  FormatText(dateTime.data(), dateTime.size(), "%02i.%02i.%i - %02i:%02i", now.day, now.month,
-             now.year, now.hour, now.minute);
+  FormatText(dateTime.data(), dateTime.size(), "%02i.%02i.%i - %02i:%02i", now.Day, now.Month,
+             now.Year, now.Hour, now.Minute);
 
   // The day of "May  4 2018" is padded with a blank; the log shows it as "May 04 2018".
   std::array<char, 55> version;
@@ -68,7 +67,6 @@ void CreateLog(std::string_view buildDate) {
   text.append(kDashes).append("\n");
   log.Write(text);
   log.Close();
-  ThePlatform().OnLogText(text);
 }
 
 void LogLine(const char* format, ...) {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "env/text.h"
+#include "base/text.h"
 
 namespace hangarscan {
 

@@ -3,34 +3,32 @@
 #include <algorithm>
 #include <array>
 
-#include "bgl/bgl_file.h"
+#include "base/refresh_state.h"
 #include "env/find_no_case.h"
 #include "env/run_log.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {
 
 // The folders being walked, outermost first. Each level adds a separator and a name to a path of
 // at most 259 characters, so no walk goes deeper than this.
-std::array<FolderId, kMaxPathLength / 2 + 1> g_walking;
-std::size_t g_depth = 0;
+std::array<FolderId, kMaxPathLength / 2 + 1> gWalking;
+std::size_t gDepth = 0;
 
 // A folder met again inside itself, through a link or junction, would be walked again and again
 // until its path outgrew the limit; with two such links, 2^n times.
 bool IsBeingWalked(const std::string& folder, FolderId& id) {
   if (!IdentifyFolder(folder, id)) return false;
-  return std::find(g_walking.begin(), g_walking.begin() + g_depth, id) !=
-         g_walking.begin() + g_depth;
+  return std::find(gWalking.begin(), gWalking.begin() + gDepth, id) != gWalking.begin() + gDepth;
 }
 
 // Keeps the folder's identity on the walk's stack while it is listed.
 class Walking {
  public:
-  explicit Walking(const FolderId& id) { g_walking[g_depth++] = id; }
-  ~Walking() { --g_depth; }
+  explicit Walking(const FolderId& id) { gWalking[gDepth++] = id; }
+  ~Walking() { --gDepth; }
   Walking(const Walking&) = delete;
   Walking& operator=(const Walking&) = delete;
 };
@@ -56,7 +54,7 @@ void WalkScenery(const std::string& folder, BglFileAction onBglFile) {
   // A folder path longer than a path may be cannot be listed on Windows; refuse it the same way
   // on every build, and a folder that loops back into the walk too.
   FolderId id;
-  if (folder.size() <= kMaxPathLength && g_depth < g_walking.size() && !IsBeingWalked(folder, id)) {
+  if (folder.size() <= kMaxPathLength && gDepth < gWalking.size() && !IsBeingWalked(folder, id)) {
     const Walking walking(id);
     if (ThePlatform().ListDirectory(folder, visit)) return;
   }

@@ -1,11 +1,10 @@
-// The scenery walk: every file below a folder whose name contains ".bgl" is handed to
-// DecodeBglFile the moment the listing returns it, depth-first, in listing order.
+// The scenery walk: every file below a folder whose name contains ".bgl" is handed to an action
+// (the refresh's is DecodeBglFile) the moment the listing returns it, depth-first, in listing
+// order.
 #pragma once
 
 #include <string>
 #include <string_view>
-
-#include "bgl/bgl_file.h"
 
 namespace hangarscan {
 
@@ -15,6 +14,6 @@ namespace hangarscan {
 using BglFileAction = void (*)(std::string_view path);
 
 // The benchmark's I/O floor walks the same tree in the same order with an action of its own.
-void WalkScenery(const std::string& folder, BglFileAction onBglFile = DecodeBglFile);
+void WalkScenery(const std::string& folder, BglFileAction onBglFile);
 
 }  // namespace hangarscan

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "env/installation.h"
-#include "env/text.h"
 #include "fuzz/fuzz_support.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan::fuzz {
 namespace {

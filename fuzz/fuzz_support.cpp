@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <random>
 
+#include "base/refresh_state.h"
 #include "bgl/airport_slots.h"
 #include "bgl/bgl_file.h"
 #include "bgl/ils_section.h"
+#include "platform/file_hooks.h"
 #include "platform/file_io.h"
-#include "refresh/refresh_state.h"
+#include "refresh/process_state.h"
 
 namespace hangarscan::fuzz {
 namespace {
@@ -34,13 +36,6 @@ std::string MakeScratchFolder() {
   fs::create_directories(folder, error);
   if (error) Fail("cannot make the scratch folder");
   return folder.string();
-}
-
-// Zero-fills entries [0, used] of a table: the entries the last input can have written.
-template <typename Table>
-void ClearUsed(Table& table, std::int64_t used) {
-  const auto end = static_cast<std::size_t>(std::clamp<std::int64_t>(used + 1, 0, table.size()));
-  std::memset(static_cast<void*>(table.data()), 0, end * sizeof table[0]);
 }
 
 }  // namespace
@@ -92,18 +87,7 @@ void ResetForInput() {
   // Written files cannot be opened: the log is not what is fuzzed, and every report would
   // otherwise cost a system call.
   ArmFileFault({1, true, FileOp::Open, true});
-  gState.CurrentBglFile.Close();
-  gState.InstallRoot = {};
-  gState.LogPath = {};
-  gState.CurrentBglPath = {};
-  ClearUsed(gState.AirportTable, gState.Counters.AirportsStored);
-  ClearUsed(gState.AirportKeyList, gState.Counters.AirportsStored);
-  gState.Counters = {};
-  gState.ErrorCount = 0;
-  gState.StatusCounter = 0;
-  ClearUsed(gAirportSlots, gBgl.iAirpNmbr);
-  ClearUsed(gIlsFragmentTable, gBgl.IlsFragmentCount);
-  gBgl = {};
+  ResetProcessState();
 }
 
 FixedAirportSlots::FixedAirportSlots(const std::vector<std::uint8_t>& airportFile,

@@ -9,13 +9,15 @@
 #include <cstdint>
 #include <string>
 
+#include "base/refresh_state.h"
 #include "bgl/airport_slots.h"
 #include "bgl/bgl_file.h"
 #include "bgl/ident_codec.h"
+#include "bgl/ils_section.h"
+#include "bgl/ils_substitution.h"
 #include "bgl/record_line.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/seeds.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan::fuzz {
 namespace {

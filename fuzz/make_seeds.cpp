@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bglwriter/bgl_writer.h"
 #include "fuzz/seeds.h"
-#include "tests/support/bgl_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bgl/bgl_file.h"
+#include "bgl/name_list_section.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/seeds.h"
 

@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-int g_replayed = 0;
+int gReplayed = 0;
 
 void Replay(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   std::fprintf(stderr, "replaying %s (%zu bytes)\n", name.c_str(), bytes.size());
   LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-  ++g_replayed;
+  ++gReplayed;
 }
 
 void ReplayFile(const std::filesystem::path& path) {
@@ -46,6 +46,6 @@ int main(int argc, char** argv) {
       if (entry.is_regular_file()) ReplayFile(entry.path());
     }
   }
-  std::printf("%s: %d inputs replayed\n", HANGARSCAN_FUZZ_TARGET, g_replayed);
-  return g_replayed > 0 ? 0 : 1;
+  std::printf("%s: %d inputs replayed\n", HANGARSCAN_FUZZ_TARGET, gReplayed);
+  return gReplayed > 0 ? 0 : 1;
 }

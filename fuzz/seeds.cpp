@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "bgl/bgl_file.h"
+#include "bglwriter/airport_records.h"
+#include "bglwriter/bgl_writer.h"
+#include "bglwriter/name_list_records.h"
+#include "bglwriter/navaid_records.h"
 #include "fuzz/fuzz_support.h"
-#include "tests/support/airport_records.h"
-#include "tests/support/bgl_writer.h"
-#include "tests/support/name_list_records.h"
-#include "tests/support/navaid_records.h"
 
 namespace hangarscan::fuzz {
 namespace {

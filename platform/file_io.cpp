@@ -13,19 +13,24 @@
 #include <unistd.h>
 #endif
 
+#ifdef HANGARSCAN_TEST_HOOKS
+#include "platform/file_hooks.h"
+#endif
+
 namespace hangarscan {
 namespace {
 
-FileFaultPlan g_plan;
-int g_opsSinceArmed = 0;
-
-// Counts one operation on a written file; true when the armed plan makes it fail.
-bool Faulted(FileOp op) {
-  if (g_plan.filterByOp && op != g_plan.only) return false;
-  ++g_opsSinceArmed;
-  if (g_plan.nth == 0) return false;
-  return g_plan.sticky ? g_opsSinceArmed >= g_plan.nth : g_opsSinceArmed == g_plan.nth;
+#ifdef HANGARSCAN_TEST_HOOKS
+using file_hooks::Faulted;
+using file_hooks::Opened;
+using file_hooks::Written;
+#else
+constexpr bool Faulted(FileOp) {
+  return false;
 }
+void Opened(const std::FILE*, const std::string&) {}
+void Written(const std::FILE*, std::string_view) {}
+#endif
 
 const char* ModeString(WriteMode mode) {
   switch (mode) {
@@ -111,15 +116,6 @@ void ReleaseHold(std::intptr_t hold) {
 
 }  // namespace
 
-void ArmFileFault(FileFaultPlan plan) {
-  g_plan = plan;
-  g_opsSinceArmed = 0;
-}
-
-int FileOpsSinceArmed() {
-  return g_opsSinceArmed;
-}
-
 TextOutFile::~TextOutFile() {
   if (stream_ != nullptr) std::fclose(stream_);
   if (hold_ != kNoHold) ReleaseHold(hold_);
@@ -129,10 +125,12 @@ bool TextOutFile::Open(const std::string& path, WriteMode mode) {
   if (stream_ != nullptr || hold_ != kNoHold || Faulted(FileOp::Open)) return false;
   stream_ = mode == WriteMode::Exclusive ? OpenHeld(path, hold_)
                                          : std::fopen(path.c_str(), ModeString(mode));
+  Opened(stream_, path);
   return stream_ != nullptr;
 }
 
 bool TextOutFile::Write(std::string_view text) {
+  Written(stream_, text);
   if (Faulted(FileOp::Write)) return false;
   bool ok = true;
   while (!text.empty()) {

@@ -2,8 +2,7 @@
 // conventions are applied here, so both builds read and write the same bytes:
 // - every line feed written becomes CR LF (a CR already in the text is written as it is);
 // - a text line read folds CR LF into LF.
-// Seeks take 64-bit offsets on every build. Every operation on a written file can be made to fail
-// for tests (ArmFileFault).
+// Seeks take 64-bit offsets on every build.
 #pragma once
 
 #include <cstddef>
@@ -19,20 +18,9 @@
 
 namespace hangarscan {
 
+// The operations on written files; the test build of this layer can make any of them fail
+// (platform/file_hooks.h).
 enum class FileOp { Open, Write, Flush, Close, Rename, Remove };
-
-// Test hook: the nth operation on written files from now on fails (1 = the next one); with
-// `only` set, only operations of that kind are counted; with `sticky`, every counted operation
-// from the nth on fails, as on a disk that filled up. Disarm with nth = 0.
-struct FileFaultPlan {
-  int nth = 0;
-  bool filterByOp = false;
-  FileOp only = FileOp::Open;
-  bool sticky = false;
-};
-void ArmFileFault(FileFaultPlan plan);
-// Operations on written files since the last ArmFileFault, failed or not.
-int FileOpsSinceArmed();
 
 enum class WriteMode {
   Truncate,  // create, or truncate an existing file

@@ -2,15 +2,15 @@
 
 namespace hangarscan {
 namespace {
-Platform* g_platform = nullptr;
+Platform* gPlatform = nullptr;
 }
 
 Platform& ThePlatform() {
-  return *g_platform;
+  return *gPlatform;
 }
 Platform* SetPlatform(Platform* platform) {
-  Platform* previous = g_platform;
-  g_platform = platform;
+  Platform* previous = gPlatform;
+  gPlatform = platform;
   return previous;
 }
 

@@ -4,6 +4,7 @@
 // platform/scripted (tests). File access is not here: see file_io.h.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,11 +24,11 @@ enum class BoxKind {
 enum class BoxAnswer { Ok, Yes, No };
 
 struct LocalDateTime {
-  int year = 0;
-  int month = 0;  // 1 to 12
-  int day = 0;    // 1 to 31
-  int hour = 0;   // 0 to 23
-  int minute = 0;
+  int Year = 0;
+  int Month = 0;  // 1 to 12
+  int Day = 0;    // 1 to 31
+  int Hour = 0;   // 0 to 23
+  int Minute = 0;
 };
 
 // Called once per directory entry, in listing order.
@@ -54,9 +55,6 @@ class Platform {
   // A hint that this memory is about to be filled: where the system has large pages, using them
   // spares one page fault per few table lines. Only the POSIX platform acts on it (on Linux).
   virtual void AdviseDenseUse(void* /*begin*/, std::size_t /*bytes*/) {}
-  // Sees every text appended to the run log, in order with the calls above. Only the scripted
-  // test platform records it.
-  virtual void OnLogText(std::string_view /*text*/) {}
 };
 
 // The platform in use; set once by program start (or by a test) before anything else runs.
@@ -70,5 +68,10 @@ inline constexpr char kPathSeparator = '\\';
 #else
 inline constexpr char kPathSeparator = '/';
 #endif
+
+inline constexpr int kPathCapacity = 260;  // 259 characters and the terminator
+// A composed path longer than this is one the program cannot open or list, like the Windows API.
+inline constexpr std::size_t kMaxPathLength = kPathCapacity - 1;
+using PathText = std::array<char, kPathCapacity>;
 
 }  // namespace hangarscan

@@ -3,11 +3,11 @@
 #include <array>
 #include <string>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "env/run_log.h"
-#include "env/text.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
+#include "bgl/bgl_file.h"
 #include "env/run_log.h"
 #include "env/scenery_walk.h"
-#include "env/text.h"
 #include "platform/platform.h"
 #include "refresh/database_file.h"
-#include "refresh/refresh_state.h"
 
 namespace hangarscan {
 namespace {
@@ -17,13 +18,13 @@ namespace {
 constexpr int kNoDataThreshold = 10;
 constexpr int kWriteThreshold = 10000;
 
-bool g_running = false;
+bool gRunning = false;
 
 // Marks a run in progress for its whole length, whichever way it ends.
 class RunningGuard {
  public:
-  RunningGuard() { g_running = true; }
-  ~RunningGuard() { g_running = false; }
+  RunningGuard() { gRunning = true; }
+  ~RunningGuard() { gRunning = false; }
   RunningGuard(const RunningGuard&) = delete;
   RunningGuard& operator=(const RunningGuard&) = delete;
 };
@@ -108,13 +109,13 @@ void ReportCompletion(float seconds) {
 }  // namespace
 
 void RunRefresh() {
-  if (g_running) return;
+  if (gRunning) return;
   const RunningGuard guard;
   Platform& platform = ThePlatform();
   const std::uint32_t start = platform.MillisecondClock();
   LogLine("%s\n", "Refresh database starting...");
   ResetRun();
-  WalkScenery(std::string(TextOf(gState.SceneryRoot)));
+  WalkScenery(std::string(TextOf(gState.SceneryRoot)), DecodeBglFile);
   if (!EnoughAirports() || !WriteDatabaseFile()) return;
   // Unsigned difference: right across the wrap of a 32-bit millisecond clock.
   const std::uint32_t elapsed = platform.MillisecondClock() - start;

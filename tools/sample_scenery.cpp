@@ -11,10 +11,13 @@
 #include <string_view>
 #include <utility>
 
-#include "tests/support/airport_records.h"
-#include "tests/support/bgl_writer.h"
-#include "tests/support/name_list_records.h"
-#include "tests/support/navaid_records.h"
+#include "bglwriter/airport_records.h"
+#include "bglwriter/bgl_writer.h"
+#include "bglwriter/name_list_records.h"
+#include "bglwriter/navaid_records.h"
+#include "tools/sample_expectation.h"
+#include "tools/sample_random.h"
+#include "tools/sample_tables.h"
 
 namespace hangarscan::sample {
 namespace {
@@ -23,102 +26,9 @@ namespace fs = std::filesystem;
 using fixture::ByteList;
 
 constexpr int kMaxAirportsPerFile = 790;
-constexpr std::uint32_t kSectionAirport = 3;
-constexpr std::uint32_t kSectionNavaid = 19;
-constexpr std::uint32_t kSectionNameList = 39;
-constexpr std::uint32_t kSectionTerrain = 101;  // one of the many types the decoder passes over
 constexpr std::size_t kSubRecordHeader = 6;
 // Below the decoder's 802 fragments a file, whatever the airports' runways ask for.
 constexpr int kMaxIlsPerFile = 700;
-
-// splitmix64: the same numbers from every compiler and library, unlike the standard
-// distributions.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // 0 to n - 1.
-  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-  int Between(int low, int high) { return low + Below(high - low + 1); }
-  double Degrees(double low, double high) {
-    return low + (high - low) * static_cast<double>(Next() >> 11) / 9007199254740992.0;
-  }
-  bool Percent(int percent) { return Below(100) < percent; }
-  template <typename T>
-  const T& Pick(const std::vector<T>& items) {
-    return items[static_cast<std::size_t>(Below(static_cast<int>(items.size())))];
-  }
-  template <typename T>
-  void Shuffle(std::vector<T>& items) {
-    for (std::size_t i = items.size(); i > 1; --i)
-      std::swap(items[i - 1], items[static_cast<std::size_t>(Below(static_cast<int>(i)))]);
-  }
-
- private:
-  std::uint64_t state_;
-};
-
-struct Region {
-  std::string folder;
-  double west, east, south, north;
-  std::vector<std::string> countries;
-  std::string identLetters;  // first letters of its idents
-};
-
-const std::vector<Region> kRegions = {
-    {"Afri",
-     -17,
-     50,
-     -34,
-     35,
-     {"South Africa", "Kenya", "Democratic Republic of the Congo"},
-     "FHD"},
-    {"Asia", 60, 145, 5, 55, {"China", "India", "Japan", "Thailand"}, "ZVR"},
-    {"Eure", 15, 40, 40, 70, {"Poland", "Finland", "Greece", "Ukraine"}, "EUL"},
-    {"Euro", 0, 15, 40, 60, {"Germany", "France", "Switzerland", "Italy"}, "EL"},
-    {"Eurw", -10, 5, 36, 60, {"United Kingdom", "Spain", "Portugal", "Ireland"}, "EL"},
-    {"Namc", -105, -85, 25, 50, {"United States", "Mexico"}, "KM"},
-    {"Name", -85, -60, 25, 50, {"United States", "Canada"}, "KC"},
-    {"Namw", -125, -105, 30, 60, {"United States", "Canada"}, "KC"},
-    {"Ocen", 110, 179, -47, -10, {"Australia", "New Zealand"}, "YN"},
-    {"Samr",
-     -80,
-     -35,
-     -55,
-     10,
-     {"Brazil", "Argentina", "Chile", "Saint Vincent and the Grenadines"},
-     "S"},
-};
-
-const std::vector<std::string> kSyllables = {"ka",  "ro", "mi", "san", "ta", "vel", "dor", "an",
-                                             "bri", "lo", "ne", "tra", "gu", "ser", "ho",  "lin"};
-const std::vector<std::string> kAirportKinds = {
-    "Intl",     "International Airport", "Regional", "Municipal Airport", "Airfield",
-    "Air Base", "County Airport",        "Field",    "Airstrip",          "Airpark"};
-const std::vector<std::string> kComNames = {"", "TOWER", "GROUND", "ATIS", "APPROACH", "UNICOM"};
-const std::vector<std::uint16_t> kSurfaces = {0, 1, 2, 4, 5, 8, 12};
-const std::vector<std::string> kDesignators = {"", "L", "R", "C"};
-const std::vector<std::uint8_t> kNavaidTypes = {1, 2, 3, 5};  // VORs and NDBs, no ILS (4)
-const std::vector<std::uint16_t> kSkippedSubRecordIds = {0x0019, 0x001A, 0x003D, 0x0066};
-const std::vector<std::uint32_t> kTerrainTypes = {kSectionTerrain, 0x65, 0x67, 0x68, 0x2B};
-
-// Names compared as the listing orders them: a-z folded to A-Z, ties broken by the raw bytes.
-bool ListedBefore(const std::string& a, const std::string& b) {
-  const auto fold = [](std::string text) {
-    for (char& c : text) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-  };
-  const std::string foldedA = fold(a), foldedB = fold(b);
-  return foldedA != foldedB ? foldedA < foldedB : a < b;
-}
 
 std::string Capitalised(std::string word) {
   word[0] = static_cast<char>(word[0] - 'a' + 'A');
@@ -143,19 +53,6 @@ std::string Ident(Random& random, const Region& region) {
   return ident;
 }
 
-// The position key the database shows for the fields: thousandths of a degree, each coordinate
-// shifted by 300 degrees, longitude first.
-std::string PositionKey(std::uint32_t longitudeField, std::uint32_t latitudeField) {
-  const double longitude =
-      ((static_cast<double>(longitudeField) * (15.0 / 33554432.0)) - 180.0 + 300.0) * 1000.0;
-  const double latitude =
-      ((90.0 - static_cast<double>(latitudeField) * (45.0 / 134217728.0)) + 300.0) * 1000.0;
-  std::array<char, 32> key;
-  std::snprintf(key.data(), key.size(), "%06i%06i", static_cast<int>(longitude),
-                static_cast<int>(latitude));
-  return key.data();
-}
-
 // The sub-records of one airport and the COM and runway texts they render to, in record order.
 struct AirportParts {
   std::vector<ByteList> subRecords;
@@ -178,15 +75,6 @@ struct FileIls {
   std::vector<ByteList> records;
 };
 
-// The heading the decoder renders: magnetic variation and localizer heading summed with the
-// whole-degree steps it takes, negative sums kept as they come out.
-int RenderedIlsHeading(int variation, int heading) {
-  int sum = variation + heading - 360;
-  if (sum < 0) sum += 360;
-  if (sum > 360) sum -= 360;
-  return sum;
-}
-
 // A new ILS for a runway end marked `digit`; returns its raw ident field and adds the text that
 // stands in the runway fragment after the substitution.
 std::uint32_t AddIls(Random& random, FileIls& ils, char digit, std::string& text) {
@@ -201,8 +89,7 @@ std::uint32_t AddIls(Random& random, FileIls& ils, char digit, std::string& text
   const int heading = random.Between(0, 359);
   ils.records.push_back(fixture::Ils(ident, kilohertz * 1000, static_cast<float>(variation),
                                      static_cast<float>(heading)));
-  text += "$" + std::string(1, digit) + ident + "," + std::to_string(kilohertz) + "," +
-          std::to_string(RenderedIlsHeading(variation, heading)) + "$";
+  text += IlsText(digit, ident, kilohertz, variation, heading);
   return fixture::IdentNumber(ident);
 }
 
@@ -222,21 +109,15 @@ Part RunwayPart(Random& random, FileIls& ils, int ilsPercent) {
       continue;
     (digit == '1' ? runway.primaryIls : runway.secondaryIls) = AddIls(random, ils, digit, ilsText);
   }
-  std::array<char, 64> text;
-  std::snprintf(text.data(), text.size(), "@R%u,%i,%u%s,%u%s", unsigned{runway.surface}, length,
-                unsigned{runway.primaryNumber}, kDesignators[runway.primaryDesignator].c_str(),
-                unsigned{runway.secondaryNumber}, kDesignators[runway.secondaryDesignator].c_str());
-  return {fixture::Runway(runway), "", text.data() + ilsText + ";"};
+  return {fixture::Runway(runway), "", RunwayText(runway, length, ilsText)};
 }
 
 // Frequencies on the 25 kHz raster: exact as floats, so they print as their kilohertz.
 Part ComPart(Random& random) {
   const auto type = static_cast<std::uint16_t>(random.Between(1, 15));
   const std::uint32_t kilohertz = 118000 + 25 * static_cast<std::uint32_t>(random.Below(760));
-  std::array<char, 32> text;
-  std::snprintf(text.data(), text.size(), "~%u.%03u,%u;", kilohertz / 1000, kilohertz % 1000,
-                unsigned{type});
-  return {fixture::Com(type, kilohertz * 1000, random.Pick(kComNames)), text.data(), ""};
+  return {fixture::Com(type, kilohertz * 1000, random.Pick(kComNames)), ComText(type, kilohertz),
+          ""};
 }
 
 AirportParts MakeParts(Random& random, std::size_t extraBytes, FileIls& ils, int ilsPercent) {
@@ -278,77 +159,6 @@ struct SampleAirport {
   int runways = 0;
   ByteList record;
   std::string line;  // the record line it gives; empty when it gives none
-};
-
-// A correction as the table sees it: the airport it seeks, the key it writes over the found
-// line and the altitude field it puts in.
-struct Correction {
-  std::string ident;
-  std::string key;
-  std::int32_t altitude;  // the altitude field's value: hundredths of the record's field
-};
-
-// One file's effect on the table, replayed in walk order: its corrections come in the airport
-// pass, its lines in the name-list pass after it.
-struct WalkedFile {
-  std::string region;
-  std::string name;
-  std::vector<Correction> corrections;
-  std::vector<std::string> lines;
-  std::vector<std::string> idents;  // of each line
-};
-
-// The airport table as a refresh builds it, and the counters it keeps on the way.
-class TableModel {
- public:
-  explicit TableModel(SampleScenery& result) : result_(result) {}
-
-  void Replay(const WalkedFile& file) {
-    for (const Correction& correction : file.corrections)
-      Apply(correction);
-    for (std::size_t i = 0; i < file.lines.size(); ++i) {
-      result_.recordLines.push_back(file.lines[i]);
-      idents_.push_back(file.idents[i]);
-      Longest(file.lines[i].size());
-    }
-  }
-
- private:
-  // Every line of the ident, in table order, takes the correction's key and ident until one has
-  // an altitude field to correct.
-  void Apply(const Correction& correction) {
-    bool found = false;
-    for (std::size_t i = 0; i < idents_.size(); ++i) {
-      if (idents_[i] != correction.ident) continue;
-      found = true;
-      std::string& line = result_.recordLines[i];
-      const std::string prefix = correction.key + correction.ident.substr(0, 4);
-      line.replace(0, prefix.size(), prefix);
-      if (CorrectAltitude(line, correction.altitude)) return;
-    }
-    if (!found) ++result_.correctionsMissed;
-  }
-
-  bool CorrectAltitude(std::string& line, std::int32_t altitude) {
-    const std::size_t marker = line.find('\x80');
-    if (marker == std::string::npos) return false;
-    const std::size_t semicolon = line.find(';', marker);
-    if (semicolon == std::string::npos || semicolon - marker > 9) return false;
-    const long old =
-        std::strtol(line.substr(marker + 1, semicolon - marker - 1).c_str(), nullptr, 10);
-    line.replace(marker, semicolon - marker + 1, "\x80" + std::to_string(altitude) + ";");
-    Longest(line.size());
-    ++result_.airportsCorrected;
-    if (old != altitude) ++result_.altitudesCorrected;
-    return true;
-  }
-
-  void Longest(std::size_t length) {
-    result_.maxLineLength = std::max(result_.maxLineLength, static_cast<int>(length));
-  }
-
-  SampleScenery& result_;
-  std::vector<std::string> idents_;
 };
 
 class Generator {
@@ -421,14 +231,10 @@ SampleAirport Generator::MakeAirport(const Region& region, std::string ident, Fi
   if (parts.runways == 0 && parts.helipads == 1) ++result_.helipadOnlyAirports;
   if (!airport.hasEntry || airport.countryOutside) return airport;
 
-  std::string runwayText;
-  if (parts.runways > 0) {
-    runwayText = "\x80" + std::to_string(fixed.altitude / 100) + ";" + parts.runwayFragments;
-  }
   const std::string& shownName = airport.name.empty() ? airport.city : airport.name;
-  airport.line = PositionKey(fixed.longitude, fixed.latitude) + airport.ident.substr(0, 4) + ";" +
-                 shownName.substr(0, 25) + ";" + airport.country.substr(0, 25) + ";" +
-                 parts.comText + runwayText + "\n";
+  airport.line =
+      RecordLine(fixed, airport.ident, shownName, airport.country, parts.comText,
+                 parts.runways > 0 ? parts.runwayFragments : std::optional<std::string>());
   return airport;
 }
 

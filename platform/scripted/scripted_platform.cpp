@@ -1,5 +1,7 @@
 #include "platform/scripted/scripted_platform.h"
 
+#include <utility>
+
 #include "platform/sorted_listing.h"
 
 namespace hangarscan {
@@ -37,10 +39,6 @@ void ScriptedPlatform::ShellOpen(const std::string& path) {
   events.push_back({PlatformEvent::Kind::ShellOpen, BoxKind::Ok, {}, path});
 }
 
-void ScriptedPlatform::OnLogText(std::string_view text) {
-  events.push_back({PlatformEvent::Kind::Log, BoxKind::Ok, {}, std::string(text)});
-}
-
 std::vector<PlatformEvent> ScriptedPlatform::Only(PlatformEvent::Kind kind) const {
   std::vector<PlatformEvent> result;
   for (const PlatformEvent& event : events) {
@@ -49,9 +47,27 @@ std::vector<PlatformEvent> ScriptedPlatform::Only(PlatformEvent::Kind kind) cons
   return result;
 }
 
-ScopedScriptedPlatform::ScopedScriptedPlatform() : previous_(SetPlatform(&platform_)) {}
+namespace {
+
+constexpr std::string_view kRunLogName = "log.txt";
+
+bool IsRunLog(std::string_view path) {
+  return path.size() > kRunLogName.size() && path.ends_with(kRunLogName) &&
+         path[path.size() - kRunLogName.size() - 1] == kPathSeparator;
+}
+
+}  // namespace
+
+ScopedScriptedPlatform::ScopedScriptedPlatform()
+    : previous_(SetPlatform(&platform_)),
+      previousWatcher_(WatchWrites([this](std::string_view path, std::string_view text) {
+        if (IsRunLog(path))
+          platform_.events.push_back(
+              {PlatformEvent::Kind::Log, BoxKind::Ok, {}, std::string(text)});
+      })) {}
 
 ScopedScriptedPlatform::~ScopedScriptedPlatform() {
+  WatchWrites(std::move(previousWatcher_));
   SetPlatform(previous_);
 }
 

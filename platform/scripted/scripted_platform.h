@@ -1,5 +1,6 @@
 // The platform of the tests: records every box, status text, close request, shell "open" and
-// log text in the order they happen, and answers Yes/No boxes from a script.
+// text written to a run log ("log.txt") in the order they happen, and answers Yes/No boxes from a
+// script.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_hooks.h"
 #include "platform/platform.h"
 
 namespace hangarscan {
@@ -31,7 +33,6 @@ class ScriptedPlatform : public Platform {
   std::uint32_t MillisecondClock() override;
   bool ListDirectory(const std::string& folder, const ListingVisitor& visit) override;
   void ShellOpen(const std::string& path) override;
-  void OnLogText(std::string_view text) override;
 
   // The events of one kind, in order.
   std::vector<PlatformEvent> Only(PlatformEvent::Kind kind) const;
@@ -43,7 +44,8 @@ class ScriptedPlatform : public Platform {
   std::deque<std::uint32_t> clockReadings;  // consumed one per reading; 0 when empty
 };
 
-// Installs a scripted platform for the life of the object and restores the previous one.
+// Installs a scripted platform for the life of the object, with the file layer's texts for the
+// run log going to it, and restores the previous platform and watcher.
 class ScopedScriptedPlatform {
  public:
   ScopedScriptedPlatform();
@@ -57,6 +59,7 @@ class ScopedScriptedPlatform {
  private:
   ScriptedPlatform platform_;
   Platform* previous_;
+  WriteWatcher previousWatcher_;
 };
 
 }  // namespace hangarscan

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/bgl_writer.h"
+#include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
 #include "tools/sample_scenery.h"
 

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
 #include "bgl/ident_codec.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/airport_records.h"
-#include "tests/support/bgl_writer.h"
+#include "bgl/record_buffer.h"
+#include "bglwriter/airport_records.h"
+#include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -30,12 +31,12 @@ using fixture::Runway;
 using fixture::ShiftedIdent;
 using Kind = PlatformEvent::Kind;
 
-std::vector<std::size_t> g_allocations;
-bool g_failAllocations = false;
+std::vector<std::size_t> gAllocations;
+bool gFailAllocations = false;
 
 std::unique_ptr<std::uint8_t[]> WatchedAllocator(std::size_t bytes) {
-  g_allocations.push_back(bytes);
-  if (g_failAllocations) return nullptr;
+  gAllocations.push_back(bytes);
+  if (gFailAllocations) return nullptr;
   return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
 }
 
@@ -54,8 +55,8 @@ ByteList AirportWithRunway(const char* ident) {
 class AirportSectionTest : public fixture::CoreTest {
  protected:
   AirportSectionTest() {
-    g_allocations.clear();
-    g_failAllocations = false;
+    gAllocations.clear();
+    gFailAllocations = false;
   }
 
   void Decode(const BglFile& file) { path_ = DecodeFile(file, "airports.bgl"); }
@@ -87,8 +88,7 @@ class AirportSectionTest : public fixture::CoreTest {
   fixture::ScopedOverride<SectionHandlers> handlers_{
       BglSectionHandlers(),
       {ReadAirportSection, fixture::SkipSection, fixture::SkipSubstitution, fixture::SkipSection}};
-  fixture::ScopedOverride<RecordBufferAllocator> allocator_{AirportRecordAllocator(),
-                                                            WatchedAllocator};
+  fixture::ScopedOverride<HeapBufferAllocator> allocator_{RecordHeapAllocator(), WatchedAllocator};
 };
 
 PlatformEvent Box(const char* caption, const std::string& text) {
@@ -282,11 +282,11 @@ ByteList AirportWithRemainder(std::size_t remainder) {
 
 TEST_F(AirportSectionTest, RemaindersAboveFiftyThousandBytesTakeAHeapBuffer) {
   DecodeAirports({AirportWithRemainder(50000), AirportWithRunway("KSEA")});
-  EXPECT_TRUE(g_allocations.empty());
+  EXPECT_TRUE(gAllocations.empty());
   EXPECT_EQ(gState.Counters.MemoryExtensions, 0);
 
   DecodeAirports({AirportWithRemainder(50001), AirportWithRunway("KSEA")});
-  EXPECT_EQ(g_allocations, std::vector<std::size_t>{50001});
+  EXPECT_EQ(gAllocations, std::vector<std::size_t>{50001});
   EXPECT_EQ(gState.Counters.MemoryExtensions, 1);
 
   EXPECT_EQ(gState.ErrorCount, 0);
@@ -305,7 +305,7 @@ TEST_F(AirportSectionTest, ARemainderTheFileCannotHoldIsAShortReadWithoutAnAlloc
     AirportFixedPart big = Airport("KBIG");
     big.size = 56 + claimed;
     DecodeAirports({AirportRecord(big, {OtherSubRecord(0x0019, 60000 - 6)})});
-    EXPECT_TRUE(g_allocations.empty());
+    EXPECT_TRUE(gAllocations.empty());
     EXPECT_EQ(gState.Counters.MemoryExtensions, 0);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].text.find("Error reading 'Runway section'"), std::string::npos);
@@ -314,7 +314,7 @@ TEST_F(AirportSectionTest, ARemainderTheFileCannotHoldIsAShortReadWithoutAnAlloc
 }
 
 TEST_F(AirportSectionTest, AFailedAllocationAbandonsTheFile) {
-  g_failAllocations = true;
+  gFailAllocations = true;
   DecodeAirports({AirportWithRemainder(60000), AirportWithRunway("KSEA")});
   const std::vector<PlatformEvent> expected = {
       Box("Error !",

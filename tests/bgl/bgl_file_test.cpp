@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/byte_reader.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
+#include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -18,30 +18,30 @@ using fixture::BglFile;
 using Kind = PlatformEvent::Kind;
 
 // Section handlers that record the order in which the passes call them.
-std::vector<std::string> g_calls;
-Flow g_airportAnswer = Flow::GoOn;
+std::vector<std::string> gCalls;
+Flow gAirportAnswer = Flow::GoOn;
 
 Flow RecordAirport(int index) {
-  g_calls.push_back("airport " + std::to_string(index));
-  return g_airportAnswer;
+  gCalls.push_back("airport " + std::to_string(index));
+  return gAirportAnswer;
 }
 Flow RecordIls(int index) {
-  g_calls.push_back("ils " + std::to_string(index));
+  gCalls.push_back("ils " + std::to_string(index));
   return Flow::GoOn;
 }
 void RecordSubstitution() {
-  g_calls.push_back("substitution");
+  gCalls.push_back("substitution");
 }
 Flow RecordNameList(int index) {
-  g_calls.push_back("names " + std::to_string(index));
+  gCalls.push_back("names " + std::to_string(index));
   return Flow::GoOn;
 }
 
 class BglFileTest : public fixture::CoreTest {
  protected:
   BglFileTest() {
-    g_calls.clear();
-    g_airportAnswer = Flow::GoOn;
+    gCalls.clear();
+    gAirportAnswer = Flow::GoOn;
   }
 
   std::string Write(const std::string& name, const BglFile& file) {
@@ -69,7 +69,7 @@ TEST_F(BglFileTest, AirportsAndNavaidsComeBeforeNameListsWhateverTheTableOrder) 
   DecodeBglFile(path);
   const std::vector<std::string> expected = {"airport 1",    "ils 2",   "airport 4",
                                              "substitution", "names 0", "names 5"};
-  EXPECT_EQ(g_calls, expected);
+  EXPECT_EQ(gCalls, expected);
   EXPECT_EQ(gState.ErrorCount, 0);
   EXPECT_FALSE(gState.CurrentBglFile.IsOpen());
   EXPECT_EQ(TextOf(gState.CurrentBglPath), path);
@@ -77,7 +77,7 @@ TEST_F(BglFileTest, AirportsAndNavaidsComeBeforeNameListsWhateverTheTableOrder) 
 
 TEST_F(BglFileTest, NoSectionsStillRunsTheSubstitutionAndClosesTheFile) {
   DecodeBglFile(Write("empty.bgl", BglFile()));
-  EXPECT_EQ(g_calls, std::vector<std::string>{"substitution"});
+  EXPECT_EQ(gCalls, std::vector<std::string>{"substitution"});
   EXPECT_EQ(gState.ErrorCount, 0);
   EXPECT_FALSE(gState.CurrentBglFile.IsOpen());
 }
@@ -87,14 +87,14 @@ TEST_F(BglFileTest, NineHundredNinetySectionsAreAccepted) {
   file.sections().back().type = 3;
   DecodeBglFile(Write("many.bgl", file));
   EXPECT_EQ(gState.ErrorCount, 0);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"airport 989", "substitution"}));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 989", "substitution"}));
 }
 
 TEST_F(BglFileTest, MoreThanNineHundredNinetySectionsAbandonTheFile) {
   BglFile file = SectionsOfTypes({3});
   file.numSection = 991;
   DecodeBglFile(Write("toomany.bgl", file));
-  EXPECT_TRUE(g_calls.empty());
+  EXPECT_TRUE(gCalls.empty());
   EXPECT_EQ(gState.ErrorCount, 1);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error !", "ERROR NumSection>990 See log file"},
@@ -126,7 +126,7 @@ TEST_F(BglFileTest, ShortReadsOfTheTablesAreReportedWithTheirLabels) {
                                    "\r\n\r\nSee log file for details");
     EXPECT_TRUE(gState.CurrentBglFile.IsOpen());
   }
-  EXPECT_TRUE(g_calls.empty());
+  EXPECT_TRUE(gCalls.empty());
 }
 
 TEST_F(BglFileTest, TheNextFileClosesTheStreamAnAbandonedFileLeftOpen) {
@@ -138,7 +138,7 @@ TEST_F(BglFileTest, TheNextFileClosesTheStreamAnAbandonedFileLeftOpen) {
   DecodeBglFile(good);
   EXPECT_FALSE(gState.CurrentBglFile.IsOpen());
   EXPECT_EQ(TextOf(gState.CurrentBglPath), good);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"airport 0", "substitution"}));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 0", "substitution"}));
 }
 
 TEST_F(BglFileTest, AFileThatCannotBeOpenedIsReportedAndSkipped) {
@@ -150,26 +150,26 @@ TEST_F(BglFileTest, AFileThatCannotBeOpenedIsReportedAndSkipped) {
       {Kind::Log, BoxKind::Ok, "", "Error, unable to open BGL:" + path + "\n"},
   };
   EXPECT_EQ(platform->events, expected);
-  EXPECT_TRUE(g_calls.empty());
+  EXPECT_TRUE(gCalls.empty());
 }
 
 TEST_F(BglFileTest, AFullTableStopsEveryFurtherFileSilently) {
   const std::string path = Write("a.bgl", SectionsOfTypes({3}));
   gState.Counters.AirportsStored = kTableLines;
   DecodeBglFile(path);
-  EXPECT_TRUE(g_calls.empty());
+  EXPECT_TRUE(gCalls.empty());
   EXPECT_TRUE(platform->events.empty());
   EXPECT_EQ(TextOf(gState.CurrentBglPath), "") << "nothing is opened";
 
   gState.Counters.AirportsStored = kTableLines - 1;
   DecodeBglFile(path);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"airport 0", "substitution"}));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 0", "substitution"}));
 }
 
 TEST_F(BglFileTest, AnAbandoningHandlerEndsTheFileBeforeTheOtherPasses) {
-  g_airportAnswer = Flow::Abandon;
+  gAirportAnswer = Flow::Abandon;
   DecodeBglFile(Write("a.bgl", SectionsOfTypes({3, 3, 39})));
-  EXPECT_EQ(g_calls, std::vector<std::string>{"airport 0"});
+  EXPECT_EQ(gCalls, std::vector<std::string>{"airport 0"});
   EXPECT_TRUE(gState.CurrentBglFile.IsOpen());
 }
 
@@ -179,7 +179,7 @@ TEST_F(BglFileTest, SectionsOfOtherTypesAreNotReadEvenWhenTheyPointOutsideTheFil
   file.sections()[0].subsectionCount = 0xFFFFFFFFu;
   DecodeBglFile(Write("a.bgl", file));
   EXPECT_EQ(gState.ErrorCount, 0);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"airport 1", "substitution"}));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 1", "substitution"}));
 }
 
 // The subsection table is read inside a handler; these call it from the recording one.

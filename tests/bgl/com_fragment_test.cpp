@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "refresh/refresh_state.h"
-#include "tests/support/airport_records.h"
+#include "base/refresh_state.h"
+#include "bglwriter/airport_records.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
-#include "tests/support/navaid_records.h"
+#include "bgl/record_buffer.h"
+#include "bglwriter/bgl_writer.h"
+#include "bglwriter/navaid_records.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -26,12 +27,12 @@ using fixture::NavaidRecord;
 using fixture::OtherSubRecord;
 using Kind = PlatformEvent::Kind;
 
-std::vector<std::size_t> g_allocations;
-bool g_failAllocations = false;
+std::vector<std::size_t> gAllocations;
+bool gFailAllocations = false;
 
 std::unique_ptr<std::uint8_t[]> WatchedAllocator(std::size_t bytes) {
-  g_allocations.push_back(bytes);
-  if (g_failAllocations) return nullptr;
+  gAllocations.push_back(bytes);
+  if (gFailAllocations) return nullptr;
   return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
 }
 
@@ -45,8 +46,8 @@ NavaidFixedPart IlsFixedPart(std::uint32_t size) {
 class IlsSectionTest : public fixture::CoreTest {
  protected:
   IlsSectionTest() {
-    g_allocations.clear();
-    g_failAllocations = false;
+    gAllocations.clear();
+    gFailAllocations = false;
   }
 
   void Decode(const BglFile& file) { path_ = DecodeFile(file, "navaids.bgl"); }
@@ -77,7 +78,7 @@ class IlsSectionTest : public fixture::CoreTest {
   fixture::ScopedOverride<SectionHandlers> handlers_{
       BglSectionHandlers(),
       {fixture::SkipSection, ReadIlsSection, fixture::SkipSubstitution, fixture::SkipSection}};
-  fixture::ScopedOverride<IlsBufferAllocator> allocator_{IlsRecordAllocator(), WatchedAllocator};
+  fixture::ScopedOverride<HeapBufferAllocator> allocator_{RecordHeapAllocator(), WatchedAllocator};
 };
 
 using Strings = std::vector<std::string>;
@@ -211,14 +212,14 @@ TEST_F(IlsSectionTest, AMalformedSubRecordEndsTheWalkAndWhatStoodBeforeItCounts)
 TEST_F(IlsSectionTest, AnAreaAboveTheStaticBufferTakesAHeapBufferOfItsSize) {
   const ByteList big = OtherSubRecord(0x0019, kIlsRecordBufferLimit);
   DecodeNavaids({NavaidRecord({}, {big, Localizer(89.0f)}), Ils("IBFI", 109900000, 0.0f, 1.0f)});
-  EXPECT_EQ(g_allocations, std::vector<std::size_t>{big.size() + 24});
+  EXPECT_EQ(gAllocations, std::vector<std::size_t>{big.size() + 24});
   EXPECT_EQ(Fragments(), (Strings{"$*ISEA,110300,89$", "$*IBFI,109900,1$"}));
   EXPECT_EQ(gState.Counters.MemoryExtensions, 0) << "that counter is the airports' own";
 
-  g_allocations.clear();
+  gAllocations.clear();
   DecodeNavaids(
       {NavaidRecord({}, {OtherSubRecord(0x0019, kIlsRecordBufferLimit - 30), Localizer(89.0f)})});
-  EXPECT_TRUE(g_allocations.empty()) << "exactly the static buffer's size";
+  EXPECT_TRUE(gAllocations.empty()) << "exactly the static buffer's size";
   EXPECT_EQ(Fragments(), Strings{"$*ISEA,110300,89$"});
 }
 
@@ -227,7 +228,7 @@ TEST_F(IlsSectionTest, AnAreaTheFileCannotHoldIsAShortReadWithoutAnAllocation) {
     SCOPED_TRACE(size);
     platform->events.clear();
     DecodeNavaids({NavaidRecord(IlsFixedPart(size), {OtherSubRecord(0x0019, 5000)})});
-    EXPECT_TRUE(g_allocations.empty());
+    EXPECT_TRUE(gAllocations.empty());
     EXPECT_EQ(Boxes(), (std::vector<PlatformEvent>{{Kind::Box, BoxKind::Ok, "Error !",
                                                     ReadErrorBox("ILS addditionnal record")}}));
     EXPECT_TRUE(Abandoned());
@@ -235,7 +236,7 @@ TEST_F(IlsSectionTest, AnAreaTheFileCannotHoldIsAShortReadWithoutAnAllocation) {
 }
 
 TEST_F(IlsSectionTest, AFailedAllocationAbandonsTheFile) {
-  g_failAllocations = true;
+  gFailAllocations = true;
   DecodeNavaids({NavaidRecord({}, {OtherSubRecord(0x0019, 5000), Localizer(89.0f)})});
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error!",
@@ -244,7 +245,7 @@ TEST_F(IlsSectionTest, AFailedAllocationAbandonsTheFile) {
        "ERROR ! unable to allocate BufferOfRestingRecord !!! - bypassing BGL 5035\n"},
   };
   EXPECT_EQ(platform->events, expected);
-  EXPECT_EQ(g_allocations, std::vector<std::size_t>{5030});
+  EXPECT_EQ(gAllocations, std::vector<std::size_t>{5030});
   EXPECT_EQ(gState.ErrorCount, 1);
   EXPECT_TRUE(Abandoned());
   EXPECT_EQ(gBgl.IlsFragmentCount, 0);

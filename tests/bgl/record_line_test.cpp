@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
+#include "bgl/airport_section.h"
 #include "bgl/airport_slots.h"
 #include "bgl/bgl_file.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/airport_records.h"
-#include "tests/support/bgl_writer.h"
-#include "tests/support/name_list_records.h"
+#include "bgl/name_list_section.h"
+#include "bglwriter/airport_records.h"
+#include "bglwriter/bgl_writer.h"
+#include "bglwriter/name_list_records.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {

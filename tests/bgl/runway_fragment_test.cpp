@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
 #include "bgl/bgl_file.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/airport_records.h"
+#include "bglwriter/airport_records.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {

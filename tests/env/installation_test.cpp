@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
+#include "base/refresh_state.h"
+#include "base/text.h"
+#include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "refresh/refresh_state.h"
+#include "base/refresh_state.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
+#include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -19,39 +19,39 @@ using Kind = PlatformEvent::Kind;
 using Strings = std::vector<std::string>;
 
 // Every file that reaches the airport pass, as its path below the scenery root with '/'.
-Strings g_decoded;
-std::string g_root;
+Strings gDecoded;
+std::string gRoot;
 
 Flow RecordDecoded(int) {
   std::string path(TextOf(gState.CurrentBglPath));
-  path.erase(0, g_root.size() + 1);
+  path.erase(0, gRoot.size() + 1);
   for (char& c : path) {
     if (c == kPathSeparator) c = '/';
   }
-  g_decoded.push_back(path);
+  gDecoded.push_back(path);
   return Flow::GoOn;
 }
 class SceneryWalkTest : public fixture::CoreTest {
  protected:
   SceneryWalkTest() {
-    g_decoded.clear();
-    g_root = dir.Join("scenery");
-    std::filesystem::create_directories(g_root);
+    gDecoded.clear();
+    gRoot = dir.Join("scenery");
+    std::filesystem::create_directories(gRoot);
   }
 
   // A BGL file with one airport section, so that its decoding is seen; or a folder.
   void Bgl(const std::string& relative) const {
-    const std::string path = g_root + kPathSeparator + relative;
+    const std::string path = gRoot + kPathSeparator + relative;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     fixture::BglFile file;
     file.AddSection(kSectionAirport);
     file.WriteTo(path);
   }
   void Folder(const std::string& relative) const {
-    std::filesystem::create_directories(g_root + kPathSeparator + relative);
+    std::filesystem::create_directories(gRoot + kPathSeparator + relative);
   }
   void Text(const std::string& relative) const {
-    fixture::WriteFile(g_root + kPathSeparator + relative, {'h', 'i'});
+    fixture::WriteFile(gRoot + kPathSeparator + relative, {'h', 'i'});
   }
 
  private:
@@ -73,12 +73,12 @@ TEST_F(SceneryWalkTest, DecodesEveryNameHoldingTheBglExtensionDepthFirstInSorted
   Bgl("Mid.bgl/inside.bgl");  // a folder named like a BGL file is walked, not decoded
   Folder("Empty");
 
-  WalkScenery(g_root);
+  WalkScenery(gRoot, DecodeBglFile);
 
   const Strings expected = {
       "a.Bgl",       "Addon/MyAirport.bgl",     "mid/m.bgl",  "Mid.bgl/inside.bgl",
       "old.bgl.bak", "World/scenery/APX41.BGL", "Zeta/z.bgl", "_under.bgl"};
-  EXPECT_EQ(g_decoded, expected);
+  EXPECT_EQ(gDecoded, expected);
   EXPECT_EQ(gState.ErrorCount, 0);
   EXPECT_TRUE(platform->Only(Kind::Box).empty());
 }
@@ -90,15 +90,15 @@ TEST_F(SceneryWalkTest, NamesBeginningWithAFullStopAreSkippedWithAllTheyHold) {
   Bgl(".x.bgl");
   Bgl("kept.bgl");
 
-  WalkScenery(g_root);
+  WalkScenery(gRoot, DecodeBglFile);
 
-  EXPECT_EQ(g_decoded, Strings{"kept.bgl"});
+  EXPECT_EQ(gDecoded, Strings{"kept.bgl"});
   EXPECT_EQ(gState.ErrorCount, 0);
 }
 
 TEST_F(SceneryWalkTest, AnEmptyFolderGivesNeitherErrorNorDecoding) {
-  WalkScenery(g_root);
-  EXPECT_TRUE(g_decoded.empty());
+  WalkScenery(gRoot, DecodeBglFile);
+  EXPECT_TRUE(gDecoded.empty());
   EXPECT_EQ(gState.ErrorCount, 0);
   EXPECT_TRUE(platform->events.empty());
 }
@@ -106,10 +106,10 @@ TEST_F(SceneryWalkTest, AnEmptyFolderGivesNeitherErrorNorDecoding) {
 TEST_F(SceneryWalkTest, AFolderThatCannotBeListedIsReportedOnceWithItsPath) {
   Text("plain.bgl");  // a file where a folder is expected cannot be listed either
   for (const std::string& missing :
-       {dir.Join("no/such/scenery"), g_root + kPathSeparator + "plain.bgl"}) {
+       {dir.Join("no/such/scenery"), gRoot + kPathSeparator + "plain.bgl"}) {
     platform->events.clear();
     gState.ErrorCount = 0;
-    WalkScenery(missing);
+    WalkScenery(missing, DecodeBglFile);
     EXPECT_EQ(gState.ErrorCount, 1);
     const std::vector<PlatformEvent> expected = {
         {Kind::Box, BoxKind::Ok, "Error!",
@@ -119,16 +119,16 @@ TEST_F(SceneryWalkTest, AFolderThatCannotBeListedIsReportedOnceWithItsPath) {
     };
     EXPECT_EQ(platform->events, expected);
   }
-  EXPECT_TRUE(g_decoded.empty());
+  EXPECT_TRUE(gDecoded.empty());
 }
 
 // A child path of 259 characters is used; one of 260 is refused as a path the system cannot open:
 // a folder with the listing report, a BGL file with the report of a BGL that cannot be opened.
 // Either way the walk goes on with the next entry.
 TEST_F(SceneryWalkTest, ChildPathsLongerThan259CharactersAreReportedAndTheWalkGoesOn) {
-  const std::size_t rootLength = g_root.size() + 1;
+  const std::size_t rootLength = gRoot.size() + 1;
   const std::string deep(kMaxPathLength - 20 - rootLength, 'd');
-  const std::string folder = g_root + kPathSeparator + deep;
+  const std::string folder = gRoot + kPathSeparator + deep;
   ASSERT_EQ(folder.size(), kMaxPathLength - 20);
   // Below `folder`, a name of 19 characters gives 259, one of 20 gives 260.
   const std::string fits = std::string(15, 'f') + ".bgl";
@@ -140,9 +140,9 @@ TEST_F(SceneryWalkTest, ChildPathsLongerThan259CharactersAreReportedAndTheWalkGo
   Bgl(deep + "/zz.bgl");
   ASSERT_EQ((folder + kPathSeparator + fits).size(), kMaxPathLength);
 
-  WalkScenery(g_root);
+  WalkScenery(gRoot, DecodeBglFile);
 
-  EXPECT_EQ(g_decoded, (Strings{deep + "/" + fits, deep + "/zz.bgl"}));
+  EXPECT_EQ(gDecoded, (Strings{deep + "/" + fits, deep + "/zz.bgl"}));
   EXPECT_EQ(gState.ErrorCount, 2);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error !", "Error unable to open BGL - See log file"},

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "bglwriter/bgl_writer.h"
 #include "platform/file_io.h"
-#include "tests/support/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
+#include "bglwriter/bgl_writer.h"
 #include "env/run_log.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
+#include "platform/file_hooks.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -20,11 +21,11 @@ namespace {
 using Kind = PlatformEvent::Kind;
 
 // The table is filled through the airport pass of the one BGL file in the scenery, as the
-// decoders fill it: whatever the test puts into g_decode runs there.
-std::function<void()> g_decode;
+// decoders fill it: whatever the test puts into gDecode runs there.
+std::function<void()> gDecode;
 
 Flow Decode(int) {
-  if (g_decode) g_decode();
+  if (gDecode) gDecode();
   return Flow::GoOn;
 }
 void StoreAirports(int count) {
@@ -43,7 +44,7 @@ const std::string kTooFewBox =
 class RefreshCommandTest : public fixture::CoreTest {
  protected:
   RefreshCommandTest() {
-    g_decode = nullptr;
+    gDecode = nullptr;
     std::filesystem::create_directories(dir.Join("Bin"));
     std::filesystem::create_directories(dir.Join("P3D/scenery"));
     CopyText(gState.SceneryRoot, dir.Join("P3D/scenery"));
@@ -51,7 +52,7 @@ class RefreshCommandTest : public fixture::CoreTest {
     file.AddSection(kSectionAirport);
     file.WriteTo(dir.Join("P3D/scenery/APX41.BGL"));
   }
-  ~RefreshCommandTest() override { g_decode = nullptr; }
+  ~RefreshCommandTest() override { gDecode = nullptr; }
 
   std::string DatabasePath() const { return dir.Join("Bin/IcaoDbWgdV4.db"); }
   bool DatabaseWritten() const { return std::filesystem::exists(DatabasePath()); }
@@ -65,7 +66,7 @@ class RefreshCommandTest : public fixture::CoreTest {
 
 TEST_F(RefreshCommandTest, AWrittenRunLogsItsDurationAndTheSummaryInItsOrder) {
   platform->clockReadings = {5000, 15025};  // 10,025 ms: 10.025 as a float is just below
-  g_decode = [] {
+  gDecode = [] {
     StoreAirports(10000);
     RefreshCounters& c = gState.Counters;
     c.AirportStructures = 10001;
@@ -119,7 +120,7 @@ class RefreshThresholdTest : public RefreshCommandTest,
 
 TEST_P(RefreshThresholdTest, BothThresholdsAreStrictLowerBounds) {
   const int airports = GetParam().airports;
-  g_decode = [airports] { StoreAirports(airports); };
+  gDecode = [airports] { StoreAirports(airports); };
 
   RunRefresh();
 
@@ -161,7 +162,7 @@ class MissedCorrectionTest : public RefreshCommandTest,
 
 TEST_P(MissedCorrectionTest, TheSummaryExplainsMissedCorrections) {
   const int missed = GetParam().count;
-  g_decode = [missed] {
+  gDecode = [missed] {
     StoreAirports(10000);
     gState.Counters.CorrectionsMissed = missed;
   };
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RefreshCommandTest, AnErrorDuringTheWalkEndsWithTheErrorsStatusThoughTheFileIsWritten) {
   platform->clockReadings = {0, 1234};
-  g_decode = [] {
+  gDecode = [] {
     StoreAirports(10000);
     ReportError("Error TestLenghtOfResult> 999 -  See Log file", "Error!", "%s%s\n",
                 "Error TestLenghtOfResult> 999 - bypassing airport", "x.bgl");
@@ -212,7 +213,7 @@ TEST_F(RefreshCommandTest, AnErrorDuringTheWalkEndsWithTheErrorsStatusThoughTheF
 
 TEST_F(RefreshCommandTest, TheDurationIsRightAcrossTheWrapOfTheMillisecondClock) {
   platform->clockReadings = {0xFFFFFF00u, 0x10u};  // 272 ms
-  g_decode = [] { StoreAirports(10000); };
+  gDecode = [] { StoreAirports(10000); };
   RunRefresh();
   EXPECT_NE(LogTexts().find("Completed in 0.27 seconds."), std::string::npos);
 }
@@ -230,7 +231,7 @@ TEST_F(RefreshCommandTest, AMissingSceneryRootGivesOneErrorAndTheNoDataOutcome) 
 }
 
 TEST_F(RefreshCommandTest, AFailedWriteEndsTheRunWithoutCompletionAndKeepsTheOldFile) {
-  g_decode = [] { StoreAirports(10000); };
+  gDecode = [] { StoreAirports(10000); };
   RunRefresh();
   const auto first = fixture::ReadFileBytes(DatabasePath());
   platform->events.clear();
@@ -245,10 +246,10 @@ TEST_F(RefreshCommandTest, AFailedWriteEndsTheRunWithoutCompletionAndKeepsTheOld
 }
 
 TEST_F(RefreshCommandTest, EachRunStartsFromAnEmptyTableAndATooSmallOneKeepsTheOldFile) {
-  g_decode = [] { StoreAirports(10000); };
+  gDecode = [] { StoreAirports(10000); };
   RunRefresh();
   const auto first = fixture::ReadFileBytes(DatabasePath());
-  g_decode = [] {
+  gDecode = [] {
     EXPECT_EQ(gState.Counters.AirportsStored, 0);
     EXPECT_EQ(gState.AirportTable[0][0], '\0');
     StoreAirports(12);
@@ -261,7 +262,7 @@ TEST_F(RefreshCommandTest, EachRunStartsFromAnEmptyTableAndATooSmallOneKeepsTheO
 // A refresh asked for while one runs (from under one of its message boxes) is ignored.
 TEST_F(RefreshCommandTest, ARequestDuringARunIsIgnoredWithoutALogLine) {
   int nested = 0;
-  g_decode = [&nested] {
+  gDecode = [&nested] {
     StoreAirports(10000);
     ++nested;
     RunRefresh();

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "env/text.h"
+#include "base/refresh_state.h"
+#include "base/text.h"
+#include "bglwriter/bgl_writer.h"
 #include "refresh/refresh_command.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
 #include "tests/support/test_env.h"
 #include "tools/sample_scenery.h"
 

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
-#include "env/text.h"
+#include "bglwriter/bgl_writer.h"
+#include "platform/file_hooks.h"
 #include "platform/file_io.h"
 #include "refresh/refresh_command.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
+#include "bglwriter/bgl_writer.h"
 #include "env/scenery_walk.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 #ifndef _WIN32
@@ -28,10 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = PlatformEvent::Kind;
 
-int g_decoded = 0;
+int gDecoded = 0;
 
 Flow CountDecoded(int) {
-  ++g_decoded;
+  ++gDecoded;
   return Flow::GoOn;
 }
 Flow GoOn(int) {
@@ -46,7 +46,7 @@ class StressTreeTest : public fixture::CoreTest {
  protected:
   StressTreeTest() : saved_(BglSectionHandlers()), root_(dir.Join("scenery")) {
     BglSectionHandlers() = {CountDecoded, GoOn, Nothing, GoOn};
-    g_decoded = 0;
+    gDecoded = 0;
     fs::create_directories(root_);
     fixture::BglFile file;
     file.AddSection(kSectionAirport);
@@ -60,7 +60,7 @@ class StressTreeTest : public fixture::CoreTest {
   // Walks the folder; the milliseconds it took.
   double Walk(const std::string& folder) {
     const auto start = std::chrono::steady_clock::now();
-    WalkScenery(folder);
+    WalkScenery(folder, DecodeBglFile);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
   }
@@ -99,10 +99,10 @@ TEST_F(StressTreeTest, AHundredThousandFilesAreWalkedOnceEachInTimeThatGrowsWith
   }
 
   const double quarter = Walk(Path("q0"));
-  EXPECT_EQ(g_decoded, kFolders * kFiles * 9 / 10);
-  g_decoded = 0;
+  EXPECT_EQ(gDecoded, kFolders * kFiles * 9 / 10);
+  gDecoded = 0;
   const double whole = Walk(root());
-  EXPECT_EQ(g_decoded, kQuarters * kFolders * kFiles * 9 / 10);
+  EXPECT_EQ(gDecoded, kQuarters * kFolders * kFiles * 9 / 10);
   EXPECT_EQ(gState.ErrorCount, 0);
   EXPECT_TRUE(platform->Only(Kind::Box).empty());
 
@@ -131,9 +131,9 @@ TEST_F(StressTreeTest, NestingReachesThePathLimitAndStopsThereWithOneReportPerEn
   Bgl(fits);
   Bgl(tooLong);
 
-  WalkScenery(root());
+  WalkScenery(root(), DecodeBglFile);
 
-  EXPECT_EQ(g_decoded, 1);
+  EXPECT_EQ(gDecoded, 1);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kWalkFailure, kOpenFailure}));
   EXPECT_EQ(gState.ErrorCount, 2);
   EXPECT_EQ(LogTexts(), "Error INVALID_HANDLE_VALUE in FindFirstFile" + deeper + "\n" +
@@ -152,9 +152,9 @@ TEST_F(StressTreeTest, NamesOfBglFilesOnFoldersEmptyAndUnreadableFilesAreEachHan
   ASSERT_EQ(mkfifo(Path("pipe.bgl").c_str(), 0600), 0);
 #endif
 
-  WalkScenery(root());
+  WalkScenery(root(), DecodeBglFile);
 
-  EXPECT_EQ(g_decoded, 1);
+  EXPECT_EQ(gDecoded, 1);
   const std::string emptyReport =
       "\r\n Error reading 'BGLHEADER' !!!\r\n  Bypassing this BGL: " + Path("empty.bgl") + "\r\n\n";
 #ifdef _WIN32
@@ -180,9 +180,9 @@ TEST_F(StressTreeTest, LinksThatLoopAreReportedOnceEachAndTheWalkEnds) {
   Bgl(dir.Join("elsewhere/b.bgl"));
   fs::create_directory_symlink(dir.Join("elsewhere"), Path("other"));
 
-  WalkScenery(root());
+  WalkScenery(root(), DecodeBglFile);
 
-  EXPECT_EQ(g_decoded, 2);
+  EXPECT_EQ(gDecoded, 2);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kWalkFailure, kWalkFailure}));
   EXPECT_EQ(LogTexts(), "Error INVALID_HANDLE_VALUE in FindFirstFile" + Path("sub/back") + "\n" +
                             "Error INVALID_HANDLE_VALUE in FindFirstFile" + Path("sub/self") +

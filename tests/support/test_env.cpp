@@ -4,11 +4,13 @@
 #include <chrono>
 #include <filesystem>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
 #include "bgl/bgl_file.h"
-#include "env/text.h"
+#include "bglwriter/bgl_writer.h"
+#include "platform/file_hooks.h"
 #include "platform/file_io.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
+#include "refresh/process_state.h"
 
 namespace hangarscan {
 
@@ -26,7 +28,7 @@ void PrintTo(const PlatformEvent& event, std::ostream* out) {
 namespace hangarscan::fixture {
 namespace {
 
-std::atomic<int> g_dirCount{0};
+std::atomic<int> gDirCount{0};
 
 }  // namespace
 
@@ -36,7 +38,7 @@ TempDir::TempDir() {
   fs::create_directories(base);
   const std::string name =
       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-      std::to_string(g_dirCount++);
+      std::to_string(gDirCount++);
   const fs::path folder = base / name;
   fs::create_directories(folder);
   path_ = folder.string();
@@ -57,14 +59,7 @@ std::string TempDir::Join(const std::string& relative) const {
 
 CoreTest::CoreTest() {
   ArmFileFault({});
-  gState.CurrentBglFile.Close();
-  ResetRun();
-  gState.StatusCounter = 0;
-  gState.CurrentBglPath = {};
-  gState.SceneryRoot = {};
-  gBgl.iAirpNmbr = 0;
-  gBgl.IlsFragmentCount = 0;
-  gBgl.IlsPlaceholderCount = 0;
+  ResetProcessState();
   CopyText(gState.InstallRoot, dir.path() + kPathSeparator);
   FormatText(gState.LogPath.data(), gState.LogPath.size(), "%slog.txt", gState.InstallRoot.data());
 }

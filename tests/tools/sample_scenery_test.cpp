@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/refresh_state.h"
+#include "base/text.h"
+#include "bgl/bgl_file.h"
+#include "bglwriter/bgl_writer.h"
 #include "env/scenery_walk.h"
-#include "env/text.h"
-#include "refresh/refresh_state.h"
-#include "tests/support/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -75,7 +76,7 @@ TEST_F(SampleSceneryTest, TheSameSeedMakesTheSameScenery) {
 
 TEST_F(SampleSceneryTest, TheWalkFindsExactlyTheLinesTheSampleExpects) {
   const SampleScenery scenery = MakeSampleInstallation(dir.Join("sample"), Small(3));
-  WalkScenery(scenery.sceneryRoot);
+  WalkScenery(scenery.sceneryRoot, DecodeBglFile);
   EXPECT_EQ(gState.ErrorCount, 0);
   std::vector<std::string> lines;
   for (int i = 0; i < gState.Counters.AirportsStored; ++i)

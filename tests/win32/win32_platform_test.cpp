@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "bglwriter/bgl_writer.h"
 #include "platform/file_io.h"
 #include "platform/sorted_listing.h"
-#include "tests/support/bgl_writer.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -85,10 +85,10 @@ TEST(Win32PlatformTest, LocalTimeIsTheClockOfTheCRuntime) {
   const std::time_t now = std::time(nullptr);
   const std::tm expected = *std::localtime(&now);
   const LocalDateTime local = Win32Platform().LocalTime();
-  EXPECT_EQ(local.year, expected.tm_year + 1900);
-  EXPECT_EQ(local.month, expected.tm_mon + 1);
-  EXPECT_EQ(local.day, expected.tm_mday);
-  EXPECT_EQ(local.hour * 60 + local.minute, expected.tm_hour * 60 + expected.tm_min);
+  EXPECT_EQ(local.Year, expected.tm_year + 1900);
+  EXPECT_EQ(local.Month, expected.tm_mon + 1);
+  EXPECT_EQ(local.Day, expected.tm_mday);
+  EXPECT_EQ(local.Hour * 60 + local.Minute, expected.tm_hour * 60 + expected.tm_min);
 }
 
 TEST(Win32PlatformTest, MillisecondClockCountsMilliseconds) {

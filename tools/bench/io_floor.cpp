@@ -23,11 +23,11 @@ namespace {
 
 constexpr int kMaxReaders = 64;
 
-FloorReader g_reader;
+FloorReader gReader;
 
 FloorTotals ReadInTurn(const std::string& folder) {
-  WalkScenery(folder, [](std::string_view path) { g_reader.ReadBglFile(path); });
-  return g_reader.totals();
+  WalkScenery(folder, [](std::string_view path) { gReader.ReadBglFile(path); });
+  return gReader.totals();
 }
 
 // The walk's files in walk order, taken by the readers as they come.
@@ -38,22 +38,22 @@ struct FileQueue {
   std::size_t next = 0;
   bool walked = false;
 };
-FileQueue g_queue;
+FileQueue gQueue;
 
 void Enqueue(std::string_view path) {
   {
-    const std::lock_guard lock(g_queue.mutex);
-    g_queue.paths.emplace_back(path);
+    const std::lock_guard lock(gQueue.mutex);
+    gQueue.paths.emplace_back(path);
   }
-  g_queue.changed.notify_one();
+  gQueue.changed.notify_one();
 }
 
 // The next file to read; false once the walk is over and every file taken.
 bool TakeFile(std::string& path) {
-  std::unique_lock lock(g_queue.mutex);
-  g_queue.changed.wait(lock, [] { return g_queue.next < g_queue.paths.size() || g_queue.walked; });
-  if (g_queue.next == g_queue.paths.size()) return false;
-  path = g_queue.paths[g_queue.next++];
+  std::unique_lock lock(gQueue.mutex);
+  gQueue.changed.wait(lock, [] { return gQueue.next < gQueue.paths.size() || gQueue.walked; });
+  if (gQueue.next == gQueue.paths.size()) return false;
+  path = gQueue.paths[gQueue.next++];
   return true;
 }
 
@@ -69,10 +69,10 @@ FloorTotals ReadInParallel(const std::string& folder, int readers) {
   }
   WalkScenery(folder, Enqueue);
   {
-    const std::lock_guard lock(g_queue.mutex);
-    g_queue.walked = true;
+    const std::lock_guard lock(gQueue.mutex);
+    gQueue.walked = true;
   }
-  g_queue.changed.notify_all();
+  gQueue.changed.notify_all();
   FloorTotals totals;
   for (std::size_t i = 0; i < threads.size(); ++i) {
     threads[i].join();

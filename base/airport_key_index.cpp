@@ -1,4 +1,4 @@
-#include "refresh/airport_key_index.h"
+#include "base/airport_key_index.h"
 
 namespace hangarscan {
 

@@ -7,21 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/airport_key_index.h"
 #include "platform/file_io.h"
-#include "refresh/airport_key_index.h"
+#include "platform/platform.h"
 
 namespace hangarscan {
 
-inline constexpr int kPathCapacity = 260;  // 259 characters and the terminator
-// A composed path longer than this is one the program cannot open or list, like the Windows API.
-inline constexpr std::size_t kMaxPathLength = kPathCapacity - 1;
 inline constexpr int kTableLines = 50000;  // counted lines; one spare slot follows them
 inline constexpr int kTableSlots = kTableLines + 1;
 static_assert(kTableSlots == AirportKeyIndex::kLines);
-inline constexpr int kSlotBytes = 1000;  // a line of at most 999 characters and its terminator
+inline constexpr int kSlotBytes = 1000;
+// Longest line the table takes, line feed included; a slot holds it with its terminator.
+inline constexpr int kMaxRecordLineLength = kSlotBytes - 1;
 inline constexpr int kMessageScratchBytes = 40000;
 
-using PathText = std::array<char, kPathCapacity>;
 using TableSlot = std::array<char, kSlotBytes>;
 
 // Stored together, in this order, and cleared together.
@@ -64,5 +63,9 @@ extern RefreshState gState;
 // Only the slots the last run stored and the spare slot can hold anything, so only they are
 // cleared: a first refresh touches no page of the table.
 void ResetRun();
+
+// Puts all of it back to what program start has: no BGL file open, no paths, the run part and
+// the status pacing cleared.
+void ResetRefreshState();
 
 }  // namespace hangarscan

@@ -1,4 +1,4 @@
-#include "tests/support/airport_records.h"
+#include "bglwriter/airport_records.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "tests/support/navaid_records.h"
+#include "bglwriter/navaid_records.h"
 
 namespace hangarscan::fixture {
 namespace {

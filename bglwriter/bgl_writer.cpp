@@ -1,4 +1,4 @@
-#include "tests/support/bgl_writer.h"
+#include "bglwriter/bgl_writer.h"
 
 #include <cstring>
 #include <fstream>

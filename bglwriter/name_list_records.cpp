@@ -1,4 +1,4 @@
-#include "tests/support/name_list_records.h"
+#include "bglwriter/name_list_records.h"
 
 namespace hangarscan::fixture {
 namespace {

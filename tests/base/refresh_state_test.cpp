@@ -1,11 +1,11 @@
-#include "refresh/refresh_state.h"
+#include "base/refresh_state.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "env/text.h"
+#include "base/text.h"
 
 #include "tests/support/test_env.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/bgl_writer.h"
+#include "bglwriter/bgl_writer.h"
 
 namespace hangarscan::fixture {
 

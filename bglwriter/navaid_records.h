@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/airport_records.h"
-#include "tests/support/bgl_writer.h"
+#include "bglwriter/airport_records.h"
+#include "bglwriter/bgl_writer.h"
 
 namespace hangarscan::fixture {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/bgl_writer.h"
+#include "bglwriter/bgl_writer.h"
 
 namespace hangarscan::fixture {
 

@@ -1,4 +1,4 @@
-#include "refresh/refresh_state.h"
+#include "base/refresh_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +20,16 @@ void ResetRun() {
   gState.KeyIndex.Clear();
   gState.ErrorCount = 0;
   gState.Counters = {};
+}
+
+void ResetRefreshState() {
+  gState.CurrentBglFile.Close();
+  ResetRun();
+  gState.InstallRoot = {};
+  gState.LogPath = {};
+  gState.SceneryRoot = {};
+  gState.CurrentBglPath = {};
+  gState.StatusCounter = 0;
 }
 
 }  // namespace hangarscan

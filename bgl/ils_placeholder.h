@@ -1,0 +1,38 @@
+// The mark a runway fragment leaves for the ILS of one runway end, "$ILSREPLACESTOUT1:<ident>$"
+// (primary end) or "$ILSREPLACESTOUT2:<ident>$" (secondary end); the ILS substitution replaces
+// it with the file's ILS fragment of that ident.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "base/text.h"
+
+namespace hangarscan {
+
+// What every placeholder starts with, whatever its end and ident.
+inline constexpr std::string_view kIlsPlaceholderMarker = "$ILSREPL";
+
+enum class RunwayEnd : char { Primary = '1', Secondary = '2' };
+
+class IlsPlaceholder {
+ public:
+  IlsPlaceholder(RunwayEnd end, std::string_view ident)
+      : end_(end),
+        length_(static_cast<std::size_t>(
+            FormatText(text_.data(), text_.size(), "$ILSREPLACESTOUT%c:%.*s$",
+                       static_cast<char>(end), static_cast<int>(ident.size()), ident.data()))) {}
+  RunwayEnd End() const { return end_; }
+  std::string_view view() const { return {text_.data(), length_}; }
+  // ":<ident>$", the part both ends share.
+  std::string_view Tail() const { return view().substr(kTailAt); }
+
+ private:
+  static constexpr std::size_t kTailAt = 17;  // after "$ILSREPLACESTOUT1"
+  RunwayEnd end_;
+  std::array<char, 50> text_{};
+  std::size_t length_;
+};
+
+}  // namespace hangarscan
