@@ -5,28 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scenery_config_examples.h"
+
 namespace hangarscan {
 namespace {
 
-using Paths = std::vector<std::string>;
+using fixture::Utf16Bytes;
 
-// As an installer writes it.
-constexpr std::string_view kAddOnXml =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-    "<SimBase.Document Type=\"AddOnXml\" version=\"4,0\" id=\"add-on\">\r\n"
-    "  <AddOn.Name>Example Field</AddOn.Name>\r\n"
-    "  <AddOn.Description>Airport &amp; ILS</AddOn.Description>\r\n"
-    "  <AddOn.Component>\r\n"
-    "    <Category>Scenery</Category>\r\n"
-    "    <Path>scenery</Path>\r\n"
-    "    <Name>Example Field</Name>\r\n"
-    "  </AddOn.Component>\r\n"
-    "  <AddOn.Component>\r\n"
-    "    <Category>Texture</Category>\r\n"
-    "    <Path>texture</Path>\r\n"
-    "  </AddOn.Component>\r\n"
-    "  <!-- <AddOn.Component><Category>Scenery</Category><Path>old</Path></AddOn.Component> -->\r\n"
-    "</SimBase.Document>\r\n";
+using fixture::kAddOnXmlExample;
+
+using Paths = std::vector<std::string>;
 
 std::string Document(std::string_view body) {
   return "<SimBase.Document>" + std::string(body) + "</SimBase.Document>";
@@ -37,16 +25,6 @@ std::string Component(std::string_view category, std::string_view path) {
          std::string(path) + "</Path></AddOn.Component>";
 }
 
-// UTF-16 with its byte-order mark, of an ASCII text.
-std::string Utf16(std::string_view text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char c : text) {
-    bytes += bigEndian ? '\0' : c;
-    bytes += bigEndian ? c : '\0';
-  }
-  return bytes;
-}
-
 TEST(ReadAddOnXmlTest, GivesTheSceneryComponentsInFileOrder) {
   struct Case {
     std::string name;
@@ -54,10 +32,10 @@ TEST(ReadAddOnXmlTest, GivesTheSceneryComponentsInFileOrder) {
     Paths paths;
   };
   const Case cases[] = {
-      {"installer's file", std::string(kAddOnXml), {"scenery"}},
-      {"with a byte-order mark", "\xEF\xBB\xBF" + std::string(kAddOnXml), {"scenery"}},
-      {"UTF-16 LE", Utf16(kAddOnXml, false), {"scenery"}},
-      {"UTF-16 BE", Utf16(kAddOnXml, true), {"scenery"}},
+      {"installer's file", std::string(kAddOnXmlExample), {"scenery"}},
+      {"with a byte-order mark", "\xEF\xBB\xBF" + std::string(kAddOnXmlExample), {"scenery"}},
+      {"UTF-16 LE", Utf16Bytes(kAddOnXmlExample, false), {"scenery"}},
+      {"UTF-16 BE", Utf16Bytes(kAddOnXmlExample, true), {"scenery"}},
       {"several, any case, blanks, absolute",
        Document(Component("Scenery", "a") + Component(" SCENERY\r\n", "\n  D:\\Sim\\b \t") +
                 Component("scenery", "\\\\server\\share\\c") + Component("Effects", "d")),

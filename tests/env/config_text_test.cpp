@@ -4,20 +4,12 @@
 
 #include <string>
 
+#include "tests/support/scenery_config_examples.h"
+
 namespace hangarscan {
 namespace {
 
-// The UTF-16 bytes of the units, little or big endian, after the byte-order mark.
-std::string Utf16(std::u16string_view units, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (const char16_t unit : units) {
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
-}
+using fixture::Utf16Bytes;
 
 TEST(DecodeConfigTextTest, TurnsEachEncodingIntoUtf8) {
   struct Case {
@@ -31,11 +23,11 @@ TEST(DecodeConfigTextTest, TurnsEachEncodingIntoUtf8) {
       {"", ""},
       // Bytes of the system's code page pass as they are.
       {"Local=D:\\Sc\xE8nes", "Local=D:\\Sc\xE8nes"},
-      {Utf16(u"[A]\r\nk=v", false), "[A]\r\nk=v"},
-      {Utf16(u"[A]\r\nk=v", true), "[A]\r\nk=v"},
-      {Utf16(u"\u00E9\u20AC\U0001F600", false), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {Utf16(u"\U0010FFFF", true), "\xF4\x8F\xBF\xBF"},
-      {Utf16(u"", false), ""},
+      {Utf16Bytes(u"[A]\r\nk=v", false), "[A]\r\nk=v"},
+      {Utf16Bytes(u"[A]\r\nk=v", true), "[A]\r\nk=v"},
+      {Utf16Bytes(u"\u00E9\u20AC\U0001F600", false), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {Utf16Bytes(u"\U0010FFFF", true), "\xF4\x8F\xBF\xBF"},
+      {Utf16Bytes(u"", false), ""},
   };
   for (const Case& c : cases) {
     const DecodedText decoded = DecodeConfigText(c.bytes);
@@ -54,15 +46,15 @@ TEST(DecodeConfigTextTest, RefusesWhatIsNoText) {
       {std::string("a\nb\nc\0d", 7), 3, "binary content"},
       // UTF-16 without its mark reads as UTF-8 with NULs.
       {std::string("[\0A\0]\0", 6), 1, "binary content"},
-      {Utf16(u"a\nb\n\xDC00", false), 3, "invalid UTF-16"},
-      {Utf16(u"a\n\xD800"
-             u"b",
-             false),
+      {Utf16Bytes(u"a\nb\n\xDC00", false), 3, "invalid UTF-16"},
+      {Utf16Bytes(u"a\n\xD800"
+                  u"b",
+                  false),
        2, "invalid UTF-16"},
-      {Utf16(u"a\n\xD800", true), 2, "invalid UTF-16"},
-      {Utf16(u"a\n\xD800\xD800\xDC00", true), 2, "invalid UTF-16"},
-      {Utf16(u"a\nb", false) + "c", 2, "UTF-16 of an odd length"},
-      {Utf16(std::u16string_view(u"x\n\0", 3), false), 2, "binary content"},
+      {Utf16Bytes(u"a\n\xD800", true), 2, "invalid UTF-16"},
+      {Utf16Bytes(u"a\n\xD800\xD800\xDC00", true), 2, "invalid UTF-16"},
+      {Utf16Bytes(u"a\nb", false) + "c", 2, "UTF-16 of an odd length"},
+      {Utf16Bytes(std::u16string_view(u"x\n\0", 3), false), 2, "binary content"},
       {std::string(kMaxConfigBytes + 1, 'a'), 0, "file larger than 4 MB"},
   };
   for (const Case& c : cases) {

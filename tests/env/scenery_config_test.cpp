@@ -8,60 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scenery_config_examples.h"
+
 namespace hangarscan {
 namespace {
 
-// As users have it: areas out of order, zero-padded, one inactive, CR LF line ends.
-constexpr std::string_view kSceneryCfg =
-    "[General]\r\n"
-    "Title=Prepar3D Scenery\r\n"
-    "Description=Prepar3D Scenery Areas Data\r\n"
-    "Clean_on_Exit=TRUE\r\n"
-    "\r\n"
-    "[Area.124]\r\n"
-    "Title=Addon Scenery\r\n"
-    "Local=Addon Scenery\r\n"
-    "Layer=124\r\n"
-    "Active=TRUE\r\n"
-    "Required=FALSE\r\n"
-    "\r\n"
-    "[Area.001]\r\n"
-    "Title=Default Terrain\r\n"
-    "Texture_ID=1\r\n"
-    "Local=Scenery\\World\r\n"
-    "Layer=1\r\n"
-    "Active=TRUE\r\n"
-    "Required=TRUE\r\n"
-    "\r\n"
-    "[Area.002]\r\n"
-    "Title=Propellerheads\r\n"
-    "Local=Scenery\\Props\r\n"
-    "Layer=2\r\n"
-    "Active=TRUE\r\n"
-    "Required=FALSE\r\n"
-    "\r\n"
-    "[Area.125]\r\n"
-    "Title=Example Field Freeware\r\n"
-    "Local=D:\\Sim\\Scenery\\Example Field\\\r\n"
-    "Layer=125\r\n"
-    "Active=FALSE\r\n"
-    "Required=FALSE\r\n"
-    "Remote=\r\n";
-
-constexpr std::string_view kAddOnsCfg =
-    "[Package.1]\n"
-    "PATH=D:\\Addons\\FlyTampa-Dubai\n"
-    "ACTIVE=false\n"
-    "REQUIRED=false\n"
-    "\n"
-    "[DiscoveryPath.0]\n"
-    "PATH=D:\\P3D Add-ons\n"
-    "\n"
-    "[Package.0]\n"
-    "PATH=C:\\Users\\pilot\\Documents\\Prepar3D v4 Add-ons\\ORBX\\Global\n"
-    "TITLE=ORBX Global\n"
-    "ACTIVE=true\n"
-    "REQUIRED=false\n";
+using fixture::kAddOnsCfgExample;
+using fixture::kSceneryCfgExample;
 
 using Areas = std::vector<std::pair<std::uint32_t, std::string>>;
 
@@ -166,7 +119,7 @@ TEST(ReadSceneryLibraryTest, GivesActiveAreasByLayerThenNumber) {
   };
   const Case cases[] = {
       {"user's file",
-       std::string(kSceneryCfg),
+       std::string(kSceneryCfgExample),
        {{1, "Scenery\\World"}, {2, "Scenery\\Props"}, {124, "Addon Scenery"}}},
       {"layer decides over number, number breaks ties",
        "[Area.3]\nLocal=c\nLayer=1\nActive=TRUE\n"
@@ -202,18 +155,19 @@ TEST(ReadSceneryLibraryTest, GivesActiveAreasByLayerThenNumber) {
 }
 
 TEST(ReadSceneryLibraryTest, KeepsTheLayerAndRefusesABrokenFileWhole) {
-  const SceneryLibrary library = ReadSceneryLibrary(kSceneryCfg);
+  const SceneryLibrary library = ReadSceneryLibrary(kSceneryCfgExample);
   ASSERT_EQ(library.areas.size(), 3u);
   EXPECT_EQ(library.areas[2].layer, 124u);
 
-  const SceneryLibrary broken = ReadSceneryLibrary(std::string(kSceneryCfg) + "[Area.126\r\n");
+  const SceneryLibrary broken =
+      ReadSceneryLibrary(std::string(kSceneryCfgExample) + "[Area.126\r\n");
   ASSERT_TRUE(broken.fault);
   EXPECT_EQ(broken.fault->line, 35);
   EXPECT_TRUE(broken.areas.empty());
 }
 
 TEST(ReadAddOnsConfigTest, GivesActivePackagesAndDiscoveryPathsByNumber) {
-  const AddOnsConfig config = ReadAddOnsConfig(std::string(kAddOnsCfg) +
+  const AddOnsConfig config = ReadAddOnsConfig(std::string(kAddOnsCfgExample) +
                                                "[Package.10]\nPATH=E:\\Ten\nACTIVE=TRUE\n"
                                                "[Package.2]\nPATH=E:\\Two\nACTIVE=True\n"
                                                "[Package.3]\nPATH=E:\\No active key\n"
@@ -238,7 +192,7 @@ TEST(ReadAddOnsConfigTest, GivesActivePackagesAndDiscoveryPathsByNumber) {
   EXPECT_EQ(paths,
             (Paths{{0, "D:\\P3D Add-ons", true}, {1, "F:\\On", true}, {2, "F:\\Off", false}}));
 
-  const AddOnsConfig broken = ReadAddOnsConfig(std::string(kAddOnsCfg) + "[Package.2\n");
+  const AddOnsConfig broken = ReadAddOnsConfig(std::string(kAddOnsCfgExample) + "[Package.2\n");
   ASSERT_TRUE(broken.fault);
   EXPECT_EQ(broken.fault->line, 14);
   EXPECT_TRUE(broken.packages.empty());
