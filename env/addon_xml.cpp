@@ -1,8 +1,10 @@
 #include "env/addon_xml.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace hangarscan {
 namespace {
