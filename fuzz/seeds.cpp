@@ -12,6 +12,7 @@
 #include "bglwriter/name_list_records.h"
 #include "bglwriter/navaid_records.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/scenery_config_examples.h"
 
 namespace hangarscan::fuzz {
 namespace {
@@ -282,6 +283,39 @@ std::vector<Seed> ConfigurationSeeds() {
   return seeds;
 }
 
+// The examples of the readers' tests, their encodings, and the faults the readers report.
+std::vector<Seed> SceneryConfigSeeds() {
+  using fixture::kAddOnsCfgExample;
+  using fixture::kAddOnXmlExample;
+  using fixture::kSceneryCfgExample;
+  using fixture::Utf16Bytes;
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"scenery-cfg", std::string(kSceneryCfgExample)},
+      {"scenery-cfg-utf8-mark", "\xEF\xBB\xBF" + std::string(kSceneryCfgExample)},
+      {"scenery-cfg-utf16", Utf16Bytes(kSceneryCfgExample, false)},
+      {"add-ons-cfg", std::string(kAddOnsCfgExample)},
+      {"add-on-xml", std::string(kAddOnXmlExample)},
+      {"add-on-xml-utf16-be", Utf16Bytes(kAddOnXmlExample, true)},
+      {"add-on-xml-references",
+       "<SimBase.Document><AddOn.Component a='&lt;' b=\"&#x41;\"><Category>Scen&#101;ry"
+       "</Category><Path><![CDATA[a&b]]> &amp; ..\\x/./y\\</Path><Name/></AddOn.Component>"
+       "</SimBase.Document>"},
+      {"paths",
+       "[Area.1]\nLocal=..\\..\\a\\.\\b\\\nActive=TRUE\n[Area.2]\n"
+       "Local=\\\\server\\share\\..\\x\nActive=TRUE\nLayer=0\n[Area.3]\n"
+       "Local=C:x/../..\nActive=TRUE\n[Package.1]\nPATH=/\nACTIVE=TRUE\n"},
+      {"ini-header-without-end", "[General]\nTitle=x\n[Area.001\nLocal=x\n"},
+      {"xml-mismatched-tags", "<SimBase.Document>\n<AddOn.Component>\n</AddOn.Componen>\n"},
+      {"xml-doctype", "<!DOCTYPE x [ <!ENTITY e 'v'> ]>\n<SimBase.Document/>"},
+      {"utf16-lone-surrogate", Utf16Bytes(u"[A]\nk=\xD800", false)},
+      {"utf16-odd-length", Utf16Bytes("[A]\nk=v", true) + "x"},
+  };
+  std::vector<Seed> seeds;
+  for (const auto& [name, text] : texts)
+    seeds.push_back({name, Text(text)});
+  return seeds;
+}
+
 std::vector<Seed> NameListSeeds() {
   std::vector<Seed> seeds;
   const auto add = [&seeds](std::string name, const std::vector<NameListContent>& records) {
@@ -447,12 +481,16 @@ struct TargetSeeds {
   std::vector<Seed> (*build)();
 };
 
+// One a line: clang-format would lay five and more out in columns.
+// clang-format off
 constexpr TargetSeeds kTargets[] = {
     {"bgl_file", AirportFileSeeds},
     {"config_scan", ConfigurationSeeds},
     {"name_list", NameListSeeds},
     {"ils_section", IlsSeeds},
+    {"scenery_config", SceneryConfigSeeds},
 };
+// clang-format on
 
 }  // namespace
 
