@@ -54,6 +54,8 @@ done
 
 # A prefix of its own, so the other Windows tests' Wine session is left alone; one run at a time.
 export WINEDEBUG=-all
+# No menu entries or file associations in $HOME: the tests leave nothing outside build/.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 export WINEPREFIX="${HANGARSCAN_GUI_PREFIX:-$(dirname "$scripts")/build/wine/gui}"
 mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"
