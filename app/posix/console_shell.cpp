@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/refresh_state.h"
 #include "env/installation.h"
 #include "env/run_log.h"
 #include "refresh/refresh_command.h"
@@ -35,10 +36,29 @@ void PrintWindow(std::FILE* out) {
   std::fflush(out);
 }
 
+// Discovery asks Yes/No only when the add-on's configuration is missing; a newcomer who runs
+// the program outside an installation learns which file it looked for.
+std::string MissingConfigurationNote() {
+  const std::string_view root = TextOf(gState.InstallRoot);
+  const std::string_view where = " (the program runs from the add-on's Utilities folder).";
+  if (root.empty()) return "No add-on folder found" + std::string(where);
+  return "No configuration file " + std::string(root) + "Bin/Prepar3DPathv4.cfg" +
+         std::string(where);
+}
+
+// Without the desktop's opener the log cannot be shown: say where it is.
+void NoteLogWithoutOpener() {
+  if (PosixPlatform::OpenerOnPath()) return;
+  const std::string_view log = TextOf(gState.LogPath);
+  std::fprintf(stderr, "No %s on PATH to open the log: it is %.*s\n", PosixPlatform::Opener(),
+               static_cast<int>(log.size()), log.data());
+}
+
 }  // namespace
 
 int RunConsoleShell(PosixPlatform& platform, std::FILE* out) {
   PrintWindow(out);
+  platform.SetYesNoNote(MissingConfigurationNote);
   if (DiscoverInstallation() == Discovery::Abort) return 1;
   std::string line;
   while (!platform.closeRequested() && platform.ReadLine(line)) {
@@ -48,6 +68,7 @@ int RunConsoleShell(PosixPlatform& platform, std::FILE* out) {
         break;
       case Command::OpenLog:
         OpenLog();
+        NoteLogWithoutOpener();
         break;
       case Command::About:
         platform.ShowMessageBox(BoxKind::Ok, "About Quillmere", "Quillmere Version 1.0");

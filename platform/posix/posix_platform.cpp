@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -70,6 +71,11 @@ BoxAnswer PosixPlatform::ShowMessageBox(BoxKind kind, std::string_view caption,
     if (interactive_) ReadLine(answer);
     return BoxAnswer::Ok;
   }
+  if (!interactive_) {
+    if (yesNoNote_) std::fprintf(stderr, "%s\n", yesNoNote_().c_str());
+    std::fputs("The next input line answers this box: y or yes is Yes, anything else No.\n",
+               stderr);
+  }
   while (ReadLine(answer)) {
     if (answer == "y" || answer == "yes") return BoxAnswer::Yes;
     if (!interactive_ || answer == "n" || answer == "no") return BoxAnswer::No;
@@ -113,12 +119,31 @@ bool PosixPlatform::ListDirectory(const std::string& folder, const ListingVisito
   return ListSortedDirectory(folder, visit);
 }
 
-void PosixPlatform::ShellOpen(const std::string& path) {
+const char* PosixPlatform::Opener() {
 #ifdef __APPLE__
-  const char* opener = "open";
+  return "open";
 #else
-  const char* opener = "xdg-open";
+  return "xdg-open";
 #endif
+}
+
+bool PosixPlatform::OpenerOnPath() {
+  // Without PATH, execlp searches the system's default folders.
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
+  while (!folders.empty()) {
+    const std::size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    const std::string candidate = std::string(folder.empty() ? "." : folder) + '/' + Opener();
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) break;
+    folders.remove_prefix(colon + 1);
+  }
+  return false;
+}
+
+void PosixPlatform::ShellOpen(const std::string& path) {
+  const char* opener = Opener();
   // Detached: the child starts the opener in a grandchild and exits at once.
   const pid_t child = fork();
   if (child == 0) {

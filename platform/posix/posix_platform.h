@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -25,12 +28,20 @@ class PosixPlatform : public Platform {
   bool closeRequested() const { return closeRequested_; }
   // Reads one line of input without its line end; false at the end of input.
   bool ReadLine(std::string& line);
+  // A Yes/No box that takes its answer from input that is not a terminal is followed, on the
+  // standard error stream and outside the box, by this note (when set) and by how the next
+  // input line answers it.
+  void SetYesNoNote(std::function<std::string()> note) { yesNoNote_ = std::move(note); }
+  // The desktop's opener that ShellOpen runs, and whether PATH holds it.
+  static const char* Opener();
+  static bool OpenerOnPath();
 
  private:
   std::FILE* in_;
   std::FILE* out_;
   bool interactive_;
   bool closeRequested_ = false;
+  std::function<std::string()> yesNoNote_;
 };
 
 }  // namespace hangarscan

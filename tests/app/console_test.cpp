@@ -71,14 +71,17 @@ class ConsoleTest : public ::testing::Test {
   }
   std::string SceneryRoot() const { return root_ + "/P3D/scenery"; }
 
-  // Runs the program with `input` on its standard input; keeps its output and exit code. Its
-  // PATH holds only a stand-in for the desktop's opener, which notes what it was asked to open.
-  void Run(const std::string& input) {
+  // Runs the program with `input` on its standard input; keeps its output (both streams) and
+  // exit code. Its PATH holds only a stand-in for the desktop's opener, which notes what it was
+  // asked to open, or nothing.
+  void Run(const std::string& input, bool withOpener = true) {
     WriteText(root_ + "/input.txt", input);
     fs::create_directories(root_ + "/opener");
-    WriteText(root_ + "/opener/xdg-open",
-              "#!/bin/sh\nprintf '%s' \"$1\" > '" + root_ + "/opened.txt'\n");
-    fs::permissions(root_ + "/opener/xdg-open", fs::perms::owner_all);
+    if (withOpener) {
+      WriteText(root_ + "/opener/xdg-open",
+                "#!/bin/sh\nprintf '%s' \"$1\" > '" + root_ + "/opened.txt'\n");
+      fs::permissions(root_ + "/opener/xdg-open", fs::perms::owner_all);
+    }
     const std::string command = "PATH='" + root_ + "/opener' '" + root_ +
                                 "/Utilities/Hangarscanv4' < '" + root_ + "/input.txt' > '" + root_ +
                                 "/output.txt' 2>&1";
@@ -177,28 +180,45 @@ TEST_F(ConsoleTest, TheEndOfInputIsExit) {
   EXPECT_EQ(output_, kWindow + kReady);
 }
 
-TEST_F(ConsoleTest, AMissingV4ConfigurationAnsweredYesRunsOnTheOlderOne) {
+// The box reads its answer from the first input line, whatever it is (a newcomer's command
+// too); outside the box, the program says which file it missed and how the box is answered.
+TEST_F(ConsoleTest, AMissingV4ConfigurationIsAnsweredByTheNextInputLine) {
   WriteText(root_ + "/Bin/Prepar3DPath.cfg", "P3DROOTDIR=" + root_ + "/P3D\r\n");
-
-  Run("y\nexit\n");
-
-  EXPECT_EQ(exitCode_, 0);
-  EXPECT_EQ(output_, kWindow + kMissingV4Box + kReady);
-  EXPECT_EQ(LogBody(),
-            "Unable to find WingsteadP3D v4 - continuing for test purprose\r\n"
-            "Prepar3D scenery path found: " +
-                SceneryRoot() + "\r\nInit completed, ready to use OK.\r\n");
+  const std::string note = "No configuration file " + root_ +
+                           "/Bin/Prepar3DPathv4.cfg (the program runs from the add-on's "
+                           "Utilities folder).\n"
+                           "The next input line answers this box: y or yes is Yes, anything "
+                           "else No.\n";
+  const std::string continued =
+      "Unable to find WingsteadP3D v4 - continuing for test purprose\r\n"
+      "Prepar3D scenery path found: " +
+      SceneryRoot() + "\r\nInit completed, ready to use OK.\r\n";
+  const std::string aborted = "Unable to find WingsteadP3D v4 - aborting\r\n";
+  const struct {
+    const char* input;
+    bool yes;
+  } cases[] = {{"y\nexit\n", true}, {"yes\n", true},      {"n\nrefresh\n", false},
+               {"exit\n", false},   {"help\ny\n", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    Run(c.input);
+    EXPECT_EQ(exitCode_, c.yes ? 0 : 1);
+    EXPECT_EQ(output_, kWindow + kMissingV4Box + note + (c.yes ? kReady : ""));
+    EXPECT_EQ(LogBody(), c.yes ? continued : aborted);
+    EXPECT_EQ(Database(), kOldDatabase);
+  }
 }
 
-TEST_F(ConsoleTest, AMissingV4ConfigurationAnsweredNoEndsTheProgram) {
-  WriteText(root_ + "/Bin/Prepar3DPath.cfg", "P3DROOTDIR=" + root_ + "/P3D\r\n");
+TEST_F(ConsoleTest, OpenLogWithoutTheDesktopsOpenerSaysWhereTheLogIs) {
+  ConfigV4("P3DROOTDIR=" + root_ + "/P3D\r\n");
 
-  Run("n\nrefresh\n");
+  Run("log\nexit\n", false);
 
-  EXPECT_EQ(exitCode_, 1);
-  EXPECT_EQ(output_, kWindow + kMissingV4Box);
-  EXPECT_EQ(LogBody(), "Unable to find WingsteadP3D v4 - aborting\r\n");
-  EXPECT_EQ(Database(), kOldDatabase);
+  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(output_, kWindow + kReady + "No xdg-open on PATH to open the log: it is " + root_ +
+                         "/log.txt\n");
+  EXPECT_EQ(LogBody(), "Prepar3D scenery path found: " + SceneryRoot() +
+                           "\r\nInit completed, ready to use OK.\r\nOpen log button clicked\r\n");
 }
 
 TEST_F(ConsoleTest, AConfigurationWithoutTheKeyEndsTheProgram) {

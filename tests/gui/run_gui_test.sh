@@ -3,24 +3,30 @@
 #  1. a sample installation is made, once for the Windows program and once for the POSIX build,
 #     both over the same scenery folder;
 #  2. the POSIX build runs a refresh from its console: the reference database and log;
-#  3. the Windows program starts, Enter runs the refresh (the default button), Enter in the main
-#     window while the first message box is open must not start another, every box is answered
-#     with Enter, the log's closing line is awaited, the about box is opened from the
-#     system menu, "Open log" is pressed, and Escape ends the program;
-#  4. its database must equal the reference byte for byte, its log line for line (header, paths
-#     and durations aside);
+#  3. the Windows program starts, Enter runs the refresh (the default button), a click on the
+#     refresh button while the first message box is open must not start another, every box is
+#     answered with Enter, the log's closing line is awaited; the window's status text (read by
+#     the probe) must be the POSIX build's at start-up, while the first box holds the refresh and
+#     at its end; without the broken file a second refresh must end without errors; then the
+#     about box is opened from the system menu, "Open log" is pressed, and Escape ends the
+#     program;
+#  4. its database must equal the reference byte for byte, its log of the first refresh line for
+#     line (header, paths and durations aside);
 #  5. a second installation without configuration: the Yes/No box is answered No and the window
 #     must close by itself.
-# Screenshots of the main window before and after the refresh and of the about box are kept.
+# Screenshots of the main window at start-up and after the refresh without errors, and of the
+# about box, are kept.
 #
-# usage: run_gui_test.sh --exe WIN_EXE --posix-exe POSIX_EXE --generator MAKE_SAMPLE_SCENERY
-#                        --work DIR [--shots DIR]
-set -euo pipefail
+# usage: run_gui_test.sh --exe WIN_EXE --probe GUI_PROBE_EXE --posix-exe POSIX_EXE
+#                        --generator MAKE_SAMPLE_SCENERY --work DIR [--shots DIR]
+scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
+source "$scripts/lib.sh"
 
-exe="" posix_exe="" generator="" work="" shots=""
+exe="" probe_exe="" posix_exe="" generator="" work="" shots=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --exe) exe=$2 ;;
+    --probe) probe_exe=$2 ;;
     --posix-exe) posix_exe=$2 ;;
     --generator) generator=$2 ;;
     --work) work=$2 ;;
@@ -29,7 +35,7 @@ while [ $# -gt 0 ]; do
   esac
   shift 2
 done
-[ -n "$exe" ] && [ -n "$posix_exe" ] && [ -n "$generator" ] && [ -n "$work" ] ||
+[ -n "$exe" ] && [ -n "$probe_exe" ] && [ -n "$posix_exe" ] && [ -n "$generator" ] && [ -n "$work" ] ||
   { echo "missing argument" >&2; exit 2; }
 
 fail() {
@@ -39,15 +45,19 @@ fail() {
 step() { echo "== $*"; }
 
 for tool in Xvfb xdotool import convert wine wineserver; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps test installs it)"
 done
 [ -f "$exe" ] || fail "no Windows program at $exe"
+[ -f "$probe_exe" ] || fail "no probe at $probe_exe (build the windows preset)"
 [ -x "$posix_exe" ] || fail "no POSIX build at $posix_exe (build the posix preset first)"
 [ -x "$generator" ] || fail "no sample generator at $generator (build the posix preset first)"
 
 # A prefix of its own, so the other Windows tests' Wine session is left alone; one run at a time.
 export WINEDEBUG=-all
-export WINEPREFIX="${HANGARSCAN_GUI_PREFIX:-$HOME/.wine-hangarscan-gui}"
+# No menu entries or file associations in $HOME: the tests leave nothing outside build/.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+export WINEPREFIX="${HANGARSCAN_GUI_PREFIX:-$(dirname "$scripts")/build/wine/gui}"
+mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"
 flock -w 900 9 || fail "another GUI test holds $WINEPREFIX.lock"
 
@@ -56,7 +66,7 @@ rm -rf "$work"
 mkdir -p "$work"
 xvfb_pid=""
 cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
+  HANGARSCAN_WINE_PREFIX=$WINEPREFIX "$scripts/wine-session" stop
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -121,13 +131,15 @@ make_install() {  # folder, program, Prepar3D root as the program writes it
 }
 
 step "sample scenery"
-# Generated airports enough for a database, and beside them a BGL file cut short, which each
-# build reports with a box and a log line naming its path, and entries the walk passes by.
+# Generated airports enough for a database, and among them (walked after about half of them) a
+# BGL file cut short, which each build reports with a box and a log line naming its path, and
+# entries the walk passes by.
 "$generator" "$work/gen" --seed 7 --airports 12000 >/dev/null
 p3d="$work/gen/Prepar3D v4"
 scenery="$p3d/scenery"
-mkdir -p "$scenery/Addon Scenery/scenery" "$scenery/.cache"
-head -c 20 /dev/zero >"$scenery/Addon Scenery/scenery/MyAirport.bgl"
+broken="$scenery/Local Scenery/scenery/MyAirport.bgl"
+mkdir -p "$(dirname "$broken")" "$scenery/.cache"
+head -c 20 /dev/zero >"$broken"
 head -c 56 /dev/zero >"$scenery/.cache/hidden.bgl"
 printf 'not a scenery file\r\n' >"$scenery/readme.txt"
 make_install "$work/win/Addon" "$exe" "$(windows_path "$p3d")"
@@ -136,6 +148,15 @@ make_install "$work/posix/Addon" "$posix_exe" "$p3d"
 step "reference refresh by the POSIX build"
 printf 'refresh\nexit\n' | timeout 600 "$work/posix/Addon/Utilities/$(basename "$posix_exe")" \
   >"$work/posix-console.txt" 2>&1 || fail "the POSIX build failed, see $work/posix-console.txt"
+# The status texts the window must show: at start-up, the last before the first box, the last.
+status_lines() { grep -E '^(Status|Completed)' "$work/posix-console.txt"; }
+ready_status=$(status_lines | sed -n 2p)
+box_status=$(sed -n '/^\.------ /q; /^\(Status\|Completed\)/p' "$work/posix-console.txt" | tail -n 1)
+final_status=$(status_lines | tail -n 1)
+[ "$ready_status" = "Status: not running, no file refreshed. Click on the button above." ] &&
+  [[ "$box_status" == "Status: utility running, "* ]] &&
+  [[ "$final_status" == "Completed but with ERRORS: "* ]] ||
+  fail "unexpected status texts of the POSIX build, see $work/posix-console.txt"
 
 # --- The Wine session on a virtual display --------------------------------------------------
 step "virtual display and Wine session"
@@ -143,22 +164,49 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/
 xvfb_pid=$!
 wait_for 20 "the virtual display" test -s "$work/display"
 export DISPLAY=":$(head -n 1 "$work/display")"
-wineserver -k >/dev/null 2>&1 || true
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 300 wineboot -i </dev/null >/dev/null 2>&1 || fail "wineboot failed"
+new_prefix=""
+[ -f "$WINEPREFIX/system.reg" ] || new_prefix=yes
+session() {
+  HANGARSCAN_WINE_PREFIX=$WINEPREFIX "$scripts/wine-session" "$1" ||
+    fail "the Wine session did not $1, see $WINEPREFIX.log"
+}
+session start
+if [ -n "$new_prefix" ]; then
   # Wine's own fonts, and the dialog font as Windows maps it, so the windows look as they will.
   cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 fi
-wineserver -p </dev/null >/dev/null 2>&1
+wine_quietly() {  # seconds, description, command...
+  local seconds=$1 what=$2
+  shift 2
+  timeout "$seconds" "$@" </dev/null >>"$work/wine.txt" 2>&1 ||
+    fail "$what failed with status $?, see $work/wine.txt"
+}
 # Without a window manager every window close would wait 2 s unless Wine manages none.
-timeout 120 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-timeout 120 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-  /v 'MS Shell Dlg' /d 'MS Sans Serif' /f >/dev/null 2>&1
+wine_quietly 120 "wine reg add (X11 Driver)" \
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+wine_quietly 120 "wine reg add (FontSubstitutes)" \
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+  /v 'MS Shell Dlg' /d 'MS Sans Serif' /f
 
 main_title='^WingsteadP3Dv4 - Extract Airport'
 start_program() {  # install folder; sets program_pid
   wine "$1/Utilities/Hangarscanv4.exe" </dev/null >>"$work/wine.txt" 2>&1 &
   program_pid=$!
+}
+# The main window's status text, read from outside by the probe.
+status_text() { timeout 60 wine "$probe_exe" status </dev/null 2>>"$work/wine.txt"; }
+status_is() {
+  last_status=$(status_text) || last_status="(no answer from the probe)"
+  [ "$last_status" = "$1" ]
+}
+expect_status() {  # seconds, the text
+  local deadline=$((SECONDS + $1))
+  until status_is "$2"; do
+    [ "$SECONDS" -lt "$deadline" ] ||
+      fail "the status text is \"$last_status\", \"$2\" expected"
+    sleep 0.2
+  done
+  echo "status text: $2"
 }
 
 # --- A refresh in the window ----------------------------------------------------------------
@@ -167,6 +215,10 @@ win_log="$work/win/Addon/log.txt"
 start_program "$work/win/Addon"
 wait_for 120 "the main window" has_window "$main_title"
 wait_for 30 "the end of installation discovery" log_has "$win_log" "Init completed, ready to use OK."
+expect_status 30 "$ready_status"
+ping=$(timeout 60 wine "$probe_exe" ping </dev/null 2>>"$work/wine.txt") ||
+  fail "the window did not answer the probe: $ping"
+echo "window $ping"
 activate "$main_title"
 shoot "$main_title" main-window.png
 
@@ -188,6 +240,7 @@ refresh_ended() {
   # asked for then must be ignored. (Keys reach only the box: the dialog's own keyboard handling
   # waits for the box to close.)
   if [ -z "$poked" ] && has_window "$box"; then
+    expect_status 5 "$box_status"
     click_refresh_button
     poked=yes
     return 1
@@ -204,11 +257,24 @@ if log_has "$win_log" "Completed"; then
 fi
 sleep 0.5
 wait_for 30 "the last box to close" answer_boxes
+[ -n "$poked" ] || fail "no box opened during the refresh"
+expect_status 30 "$final_status"
 starts=$(grep -c "Refresh database starting..." "$win_log")
 [ "$starts" -eq 1 ] || fail "$starts refreshes started, one expected"
 cp "$win_log" "$work/win-log-after-refresh.txt"
+win_db="$work/win/Addon/Bin/IcaoDbWgdV4.db"
+[ -f "$win_db" ] || fail "the Windows program wrote no database"
+cp "$win_db" "$work/win-db-after-refresh.db"
+
+step "refresh without errors"
+rm "$broken"
+press "$main_title" Return
+wait_for 900 "the second refresh to end" log_has "$win_log" "Completed in"
+airports=${final_status#Completed but with ERRORS: }
+expect_status 60 "Completed: ${airports% airports found. See log !} airports found. Database refreshed ok"
 activate "$main_title"
 shoot "$main_title" main-window-after-refresh.png
+has_window "$box" && fail "a box opened in the refresh without errors"
 
 step "about box from the system menu"
 press "$main_title" alt+space Up Return
@@ -228,8 +294,9 @@ log_lines=$(wc -l <"$win_log")
 press "$main_title" Escape
 wait_for 30 "the program to end" gone "$program_pid"
 [ "$(wc -l <"$win_log")" -eq "$log_lines" ] || fail "closing the window wrote to the log"
-wineserver -k >/dev/null 2>&1 || true
-wineserver -p </dev/null >/dev/null 2>&1
+# Ends the viewer of the log too.
+session stop
+session start
 
 # --- The same database and log as the POSIX build -------------------------------------------
 step "compare with the POSIX build"
@@ -243,10 +310,10 @@ normalised "$work/win-log-after-refresh.txt" "$(windows_path "$work")" >"$work/w
 normalised "$work/posix/Addon/log.txt" "$work" >"$work/posix-log.norm"
 diff -u "$work/posix-log.norm" "$work/win-log.norm" || fail "the logs differ"
 posix_db="$work/posix/Addon/Bin/IcaoDbWgdV4.db"
-win_db="$work/win/Addon/Bin/IcaoDbWgdV4.db"
 [ -f "$posix_db" ] || fail "the POSIX build wrote no database"
-[ -f "$win_db" ] || fail "the Windows program wrote no database"
-cmp "$posix_db" "$win_db" || fail "the databases differ"
+cmp "$posix_db" "$work/win-db-after-refresh.db" || fail "the databases differ"
+# The broken file held no airport: the refresh without it writes the same database.
+cmp "$posix_db" "$win_db" || fail "the database of the refresh without errors differs"
 echo "databases equal: $(wc -l <"$win_db") lines, $(stat -c %s "$win_db") bytes"
 
 # --- Start-up without configuration ---------------------------------------------------------
