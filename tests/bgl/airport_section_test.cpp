@@ -16,6 +16,7 @@
 #include "bglwriter/airport_records.h"
 #include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
+#include "tests/support/watched_allocations.h"
 
 namespace hangarscan {
 namespace {
@@ -31,15 +32,6 @@ using fixture::Runway;
 using fixture::ShiftedIdent;
 using Kind = PlatformEvent::Kind;
 
-std::vector<std::size_t> gAllocations;
-bool gFailAllocations = false;
-
-std::unique_ptr<std::uint8_t[]> WatchedAllocator(std::size_t bytes) {
-  gAllocations.push_back(bytes);
-  if (gFailAllocations) return nullptr;
-  return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
-}
-
 AirportFixedPart Airport(const char* ident, std::int32_t altitude = 0) {
   AirportFixedPart fixed;
   fixed.ident = ShiftedIdent(ident);
@@ -54,11 +46,6 @@ ByteList AirportWithRunway(const char* ident) {
 // Only the airport decoder is real, so these tests see its work alone.
 class AirportSectionTest : public fixture::CoreTest {
  protected:
-  AirportSectionTest() {
-    gAllocations.clear();
-    gFailAllocations = false;
-  }
-
   void Decode(const BglFile& file) { path_ = DecodeFile(file, "airports.bgl"); }
   // A file with one airport section holding one subsection of these records.
   void DecodeAirports(const std::vector<ByteList>& records) {
@@ -83,12 +70,12 @@ class AirportSectionTest : public fixture::CoreTest {
   std::vector<PlatformEvent> Boxes() const { return platform->Only(Kind::Box); }
 
   std::string path_;
+  fixture::WatchedAllocations allocations_;
 
  private:
   fixture::ScopedOverride<SectionHandlers> handlers_{
       BglSectionHandlers(),
       {ReadAirportSection, fixture::SkipSection, fixture::SkipSubstitution, fixture::SkipSection}};
-  fixture::ScopedOverride<HeapBufferAllocator> allocator_{RecordHeapAllocator(), WatchedAllocator};
 };
 
 PlatformEvent Box(const char* caption, const std::string& text) {
@@ -282,11 +269,11 @@ ByteList AirportWithRemainder(std::size_t remainder) {
 
 TEST_F(AirportSectionTest, RemaindersAboveFiftyThousandBytesTakeAHeapBuffer) {
   DecodeAirports({AirportWithRemainder(50000), AirportWithRunway("KSEA")});
-  EXPECT_TRUE(gAllocations.empty());
+  EXPECT_TRUE(allocations_.sizes().empty());
   EXPECT_EQ(gState.Counters.MemoryExtensions, 0);
 
   DecodeAirports({AirportWithRemainder(50001), AirportWithRunway("KSEA")});
-  EXPECT_EQ(gAllocations, std::vector<std::size_t>{50001});
+  EXPECT_EQ(allocations_.sizes(), std::vector<std::size_t>{50001});
   EXPECT_EQ(gState.Counters.MemoryExtensions, 1);
 
   EXPECT_EQ(gState.ErrorCount, 0);
@@ -305,7 +292,7 @@ TEST_F(AirportSectionTest, ARemainderTheFileCannotHoldIsAShortReadWithoutAnAlloc
     AirportFixedPart big = Airport("KBIG");
     big.size = 56 + claimed;
     DecodeAirports({AirportRecord(big, {OtherSubRecord(0x0019, 60000 - 6)})});
-    EXPECT_TRUE(gAllocations.empty());
+    EXPECT_TRUE(allocations_.sizes().empty());
     EXPECT_EQ(gState.Counters.MemoryExtensions, 0);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].text.find("Error reading 'Runway section'"), std::string::npos);
@@ -314,7 +301,7 @@ TEST_F(AirportSectionTest, ARemainderTheFileCannotHoldIsAShortReadWithoutAnAlloc
 }
 
 TEST_F(AirportSectionTest, AFailedAllocationAbandonsTheFile) {
-  gFailAllocations = true;
+  allocations_.RefuseAll();
   DecodeAirports({AirportWithRemainder(60000), AirportWithRunway("KSEA")});
   const std::vector<PlatformEvent> expected = {
       Box("Error !",

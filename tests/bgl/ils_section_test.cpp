@@ -14,6 +14,7 @@
 #include "bglwriter/bgl_writer.h"
 #include "bglwriter/navaid_records.h"
 #include "tests/support/test_env.h"
+#include "tests/support/watched_allocations.h"
 
 namespace hangarscan {
 namespace {
@@ -27,15 +28,6 @@ using fixture::NavaidRecord;
 using fixture::OtherSubRecord;
 using Kind = PlatformEvent::Kind;
 
-std::vector<std::size_t> gAllocations;
-bool gFailAllocations = false;
-
-std::unique_ptr<std::uint8_t[]> WatchedAllocator(std::size_t bytes) {
-  gAllocations.push_back(bytes);
-  if (gFailAllocations) return nullptr;
-  return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
-}
-
 NavaidFixedPart IlsFixedPart(std::uint32_t size) {
   NavaidFixedPart fixed;
   fixed.size = size;
@@ -45,11 +37,6 @@ NavaidFixedPart IlsFixedPart(std::uint32_t size) {
 // Only the ILS reader is real, so these tests see its work alone.
 class IlsSectionTest : public fixture::CoreTest {
  protected:
-  IlsSectionTest() {
-    gAllocations.clear();
-    gFailAllocations = false;
-  }
-
   void Decode(const BglFile& file) { path_ = DecodeFile(file, "navaids.bgl"); }
   // A file with one navaid section holding one subsection of these records.
   void DecodeNavaids(const std::vector<ByteList>& records) {
@@ -73,12 +60,12 @@ class IlsSectionTest : public fixture::CoreTest {
   }
 
   std::string path_;
+  fixture::WatchedAllocations allocations_;
 
  private:
   fixture::ScopedOverride<SectionHandlers> handlers_{
       BglSectionHandlers(),
       {fixture::SkipSection, ReadIlsSection, fixture::SkipSubstitution, fixture::SkipSection}};
-  fixture::ScopedOverride<HeapBufferAllocator> allocator_{RecordHeapAllocator(), WatchedAllocator};
 };
 
 using Strings = std::vector<std::string>;
@@ -212,14 +199,14 @@ TEST_F(IlsSectionTest, AMalformedSubRecordEndsTheWalkAndWhatStoodBeforeItCounts)
 TEST_F(IlsSectionTest, AnAreaAboveTheStaticBufferTakesAHeapBufferOfItsSize) {
   const ByteList big = OtherSubRecord(0x0019, kIlsRecordBufferLimit);
   DecodeNavaids({NavaidRecord({}, {big, Localizer(89.0f)}), Ils("IBFI", 109900000, 0.0f, 1.0f)});
-  EXPECT_EQ(gAllocations, std::vector<std::size_t>{big.size() + 24});
+  EXPECT_EQ(allocations_.sizes(), std::vector<std::size_t>{big.size() + 24});
   EXPECT_EQ(Fragments(), (Strings{"$*ISEA,110300,89$", "$*IBFI,109900,1$"}));
   EXPECT_EQ(gState.Counters.MemoryExtensions, 0) << "that counter is the airports' own";
 
-  gAllocations.clear();
+  allocations_.Clear();
   DecodeNavaids(
       {NavaidRecord({}, {OtherSubRecord(0x0019, kIlsRecordBufferLimit - 30), Localizer(89.0f)})});
-  EXPECT_TRUE(gAllocations.empty()) << "exactly the static buffer's size";
+  EXPECT_TRUE(allocations_.sizes().empty()) << "exactly the static buffer's size";
   EXPECT_EQ(Fragments(), Strings{"$*ISEA,110300,89$"});
 }
 
@@ -228,7 +215,7 @@ TEST_F(IlsSectionTest, AnAreaTheFileCannotHoldIsAShortReadWithoutAnAllocation) {
     SCOPED_TRACE(size);
     platform->events.clear();
     DecodeNavaids({NavaidRecord(IlsFixedPart(size), {OtherSubRecord(0x0019, 5000)})});
-    EXPECT_TRUE(gAllocations.empty());
+    EXPECT_TRUE(allocations_.sizes().empty());
     EXPECT_EQ(Boxes(), (std::vector<PlatformEvent>{{Kind::Box, BoxKind::Ok, "Error !",
                                                     ReadErrorBox("ILS addditionnal record")}}));
     EXPECT_TRUE(Abandoned());
@@ -236,7 +223,7 @@ TEST_F(IlsSectionTest, AnAreaTheFileCannotHoldIsAShortReadWithoutAnAllocation) {
 }
 
 TEST_F(IlsSectionTest, AFailedAllocationAbandonsTheFile) {
-  gFailAllocations = true;
+  allocations_.RefuseAll();
   DecodeNavaids({NavaidRecord({}, {OtherSubRecord(0x0019, 5000), Localizer(89.0f)})});
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error!",
@@ -245,7 +232,7 @@ TEST_F(IlsSectionTest, AFailedAllocationAbandonsTheFile) {
        "ERROR ! unable to allocate BufferOfRestingRecord !!! - bypassing BGL 5035\n"},
   };
   EXPECT_EQ(platform->events, expected);
-  EXPECT_EQ(gAllocations, std::vector<std::size_t>{5030});
+  EXPECT_EQ(allocations_.sizes(), std::vector<std::size_t>{5030});
   EXPECT_EQ(gState.ErrorCount, 1);
   EXPECT_TRUE(Abandoned());
   EXPECT_EQ(gBgl.IlsFragmentCount, 0);
