@@ -57,7 +57,8 @@ class Discovery {
     steps.push_back({SceneryStep::Kind::Note, std::string(text).append(detail), {}});
   }
   void Fault(const std::string& file, const ConfigFault& fault);
-  bool ReadConfig(const std::string& file, std::string& bytes);
+  enum class Read { Absent, Done, Failed };
+  Read ReadConfig(const std::string& file, std::string& bytes);
   void Package(const std::string& folder, bool configured);
   void SceneryFolder(const std::string& folder);
 
@@ -72,20 +73,19 @@ void Discovery::Fault(const std::string& file, const ConfigFault& fault) {
   Note(kUnreadable, where.append(": ").append(fault.reason));
 }
 
-// False, with a note when the file is there but cannot be read, when there is nothing to read.
-bool Discovery::ReadConfig(const std::string& file, std::string& bytes) {
-  if (file.size() > kMaxPathLength) return false;
-  const PathKind kind = KindOfPath(file);
-  if (kind == PathKind::Missing) return false;
-  if (kind == PathKind::File && ReadSmallFile(file, kMaxConfigBytes, bytes)) return true;
+// Absent covers a path too long to open; a file there that cannot be read is noted.
+Discovery::Read Discovery::ReadConfig(const std::string& file, std::string& bytes) {
+  const PathKind kind = file.size() <= kMaxPathLength ? KindOfPath(file) : PathKind::Missing;
+  if (kind == PathKind::Missing) return Read::Absent;
+  if (kind == PathKind::File && ReadSmallFile(file, kMaxConfigBytes, bytes)) return Read::Done;
   Fault(file, {0, "cannot be read"});
-  return false;
+  return Read::Failed;
 }
 
 void Discovery::SceneryLibrary(const std::string& programData) {
   std::string bytes;
   const std::string file = ConfiguredPath(programData, "Lockheed Martin/Prepar3D v4/scenery.cfg");
-  if (!ReadConfig(file, bytes)) return;
+  if (ReadConfig(file, bytes) != Read::Done) return;
   const hangarscan::SceneryLibrary library = ReadSceneryLibrary(bytes);
   if (library.fault) Fault(file, *library.fault);
   for (const SceneryArea& area : library.areas)
@@ -96,7 +96,7 @@ void Discovery::AddOnsConfig(const std::string& knownFolder) {
   std::string bytes;
   const std::string folder = ConfiguredPath(knownFolder, "Lockheed Martin/Prepar3D v4");
   const std::string file = Join(folder, "add-ons.cfg");
-  if (!ReadConfig(file, bytes)) return;
+  if (ReadConfig(file, bytes) != Read::Done) return;
   const hangarscan::AddOnsConfig config = ReadAddOnsConfig(bytes);
   if (config.fault) Fault(file, *config.fault);
   for (const ConfiguredPackage& package : config.packages)
@@ -134,10 +134,9 @@ void Discovery::Package(const std::string& folder, bool configured) {
   packages_.push_back(std::move(key));
   const std::string file = Join(folder, kAddOnXml);
   std::string bytes;
-  if (!ReadConfig(file, bytes)) {
-    if (KindOfPath(file) == PathKind::Missing) Note(kNotFound, file);
-    return;
-  }
+  const Read read = ReadConfig(file, bytes);
+  if (read == Read::Absent) Note(kNotFound, file);
+  if (read != Read::Done) return;
   const AddOnPackage package = ReadAddOnXml(bytes);
   if (package.fault) Fault(file, *package.fault);
   for (const std::string& path : package.sceneryPaths)

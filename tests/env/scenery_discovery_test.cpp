@@ -217,5 +217,16 @@ TEST_F(SceneryDiscoveryTest, AFolderHoldingOnesWalkedBeforePassesOverTheirFiles)
   EXPECT_EQ(steps[1].walkedBelow, below);
 }
 
+#ifndef _WIN32
+TEST_F(SceneryDiscoveryTest, AFolderReachedThroughALinkIsTheFolderItLeadsTo) {
+  Folder("Elsewhere");
+  std::filesystem::create_directory_symlink(Path("Elsewhere"), Path("P3D/Link"));
+  std::filesystem::create_directory_symlink(Path("P3D/scenery/World"), Path("ToWorld"));
+  SceneryCfg(Area("1", 1, "Link", true) + Area("2", 2, Path("Elsewhere"), true) +
+             Area("3", 3, Path("ToWorld"), true));
+  EXPECT_EQ(Discover(), Strings{kFound + Path("P3D/Link")});
+}
+#endif
+
 }  // namespace
 }  // namespace hangarscan
