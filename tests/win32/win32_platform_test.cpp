@@ -9,6 +9,7 @@
 
 #include "bglwriter/bgl_writer.h"
 #include "platform/file_io.h"
+#include "platform/path_query.h"
 #include "platform/sorted_listing.h"
 #include "tests/support/test_env.h"
 
@@ -152,6 +153,27 @@ TEST_F(ReplaceFileTest, KeepsADatabaseThatTheAddOnHoldsOpen) {
   CloseHandle(held);
   EXPECT_FALSE(replaced);
   EXPECT_EQ(SystemBytes(database), "old database, longer than the new one\r\n");
+}
+
+TEST(Win32PlatformTest, KnownFoldersAreExistingFoldersTheProgramCanOpen) {
+  Win32Platform platform;
+  for (const KnownFolder folder :
+       {KnownFolder::ProgramData, KnownFolder::RoamingAppData, KnownFolder::Documents}) {
+    const std::string path = platform.KnownFolderPath(folder);
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(path.back(), '\\');
+    EXPECT_EQ(KindOfPath(path), PathKind::Folder) << path;
+  }
+}
+
+TEST(Win32PlatformTest, FoldersAreComparedByTheirResolvedPathWithoutCase) {
+  TempDir dir;
+  CreateDirectoryA(dir.Join("Scenery").c_str(), nullptr);
+  const std::string resolved = ResolvedPath(dir.Join("Scenery"));
+  // Spelled otherwise, through "." and "..", with '/' and a separator at the end.
+  for (const char* spelling : {"x/../SCENERY/.", "scenery/", "./Scenery"})
+    EXPECT_EQ(FoldPathCase(ResolvedPath(dir.Join(spelling))), FoldPathCase(resolved)) << spelling;
+  EXPECT_EQ(resolved.find("\\\\?\\"), std::string::npos);
 }
 
 }  // namespace
