@@ -71,6 +71,9 @@ struct SampleScenery {
   std::uint64_t bytesWritten = 0;
 };
 
+// The record lines as the database file holds them after its header, each ending in CR LF.
+std::string DatabaseRecords(const SampleScenery& scenery);
+
 // Makes the installation in `folder`, which must be missing or empty. Throws std::runtime_error
 // on a bad option or a file that cannot be written.
 SampleScenery MakeSampleInstallation(const std::string& folder, const SampleOptions& options);

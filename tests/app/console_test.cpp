@@ -295,9 +295,7 @@ TEST_F(ConsoleTest, ARefreshFindsTheAddOnSceneryOfAGeneratedInstallation) {
 
   Run("refresh\nexit\n");
 
-  std::string records;
-  for (const std::string& line : scenery.recordLines)
-    records += line.substr(0, line.size() - 1) + "\r\n";
+  const std::string records = sample::DatabaseRecords(scenery);
   const std::string database = Database();
   const std::size_t header = database.find("\r\nNBRLINE=");
   ASSERT_NE(header, std::string::npos);
