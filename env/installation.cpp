@@ -15,6 +15,7 @@ namespace hangarscan {
 namespace {
 
 constexpr std::string_view kRootKey = "P3DROOTDIR=";
+constexpr std::string_view kScenery = "scenery";
 
 // The folder above the executable's folder, without a trailing separator; none when the path does
 // not hold two separators.
@@ -101,13 +102,19 @@ Discovery DiscoverInstallation() {
   config.Close();
   if (!rootDir) return AbortWithoutRoot("Unable to find P3DROOTDIR - aborting");
   // A scenery root too long to list is a root the walk could not use.
-  if (!CopyWhole(gState.SceneryRoot, *rootDir + kPathSeparator + "scenery")) {
+  if (!CopyWhole(gState.SceneryRoot, *rootDir + kPathSeparator + std::string(kScenery))) {
     return AbortWithoutRoot("P3DROOTDIR path too long - aborting");
   }
   LogLine("%s%s\n", "Prepar3D scenery path found: ", gState.SceneryRoot.data());
   LogLine("%s\n", "Init completed, ready to use OK.");
   ThePlatform().SetStatusText("Status: not running, no file refreshed. Click on the button above.");
   return Discovery::Ready;
+}
+
+std::string Prepar3dRoot() {
+  const std::string_view scenery = TextOf(gState.SceneryRoot);
+  if (scenery.size() <= kScenery.size()) return {};
+  return std::string(scenery.substr(0, scenery.size() - kScenery.size() - 1));
 }
 
 }  // namespace hangarscan

@@ -2,6 +2,8 @@
 // and the Prepar3D scenery root from the add-on's configuration file.
 #pragma once
 
+#include <string>
+
 namespace hangarscan {
 
 enum class Discovery { Ready, Abort };
@@ -11,5 +13,9 @@ enum class Discovery { Ready, Abort };
 // separators, an install root too long for the paths composed from it) is a configuration that
 // cannot be found.
 Discovery DiscoverInstallation();
+
+// The configured Prepar3D root (P3DROOTDIR) that SceneryRoot was made from: SceneryRoot without
+// the separator and "scenery" start-up put after it. Empty before start-up.
+std::string Prepar3dRoot();
 
 }  // namespace hangarscan

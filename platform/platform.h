@@ -31,6 +31,10 @@ struct LocalDateTime {
   int Minute = 0;
 };
 
+// The folders Prepar3D keeps its configuration and add-ons in: the Scenery Library and the
+// add-on lists below ProgramData and the roaming AppData, packages below Documents.
+enum class KnownFolder { ProgramData, RoamingAppData, Documents };
+
 // Called once per directory entry, in listing order.
 using ListingVisitor = std::function<void(std::string_view name, bool isDirectory)>;
 
@@ -52,6 +56,9 @@ class Platform {
   virtual bool ListDirectory(const std::string& folder, const ListingVisitor& visit) = 0;
   // The shell's "open" action; its result is not checked.
   virtual void ShellOpen(const std::string& path) = 0;
+  // The folder's path as the program opens paths, without a separator at its end; empty when
+  // the system names none (on POSIX an unset or empty variable), and then it is not searched.
+  virtual std::string KnownFolderPath(KnownFolder /*folder*/) { return {}; }
   // A hint that this memory is about to be filled: where the system has large pages, using them
   // spares one page fault per few table lines. Only the POSIX platform acts on it (on Linux).
   virtual void AdviseDenseUse(void* /*begin*/, std::size_t /*bytes*/) {}

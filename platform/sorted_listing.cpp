@@ -15,13 +15,6 @@ struct Entry {
   bool isDirectory;
 };
 
-std::string FoldUpper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // Strings compare their bytes as unsigned char, as the listing order wants.
 bool ListedBefore(const Entry& a, const Entry& b) {
   if (a.folded != b.folded) return a.folded < b.folded;
@@ -29,6 +22,13 @@ bool ListedBefore(const Entry& a, const Entry& b) {
 }
 
 }  // namespace
+
+std::string FoldUpper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
 
 bool ListSortedDirectory(const std::string& folder, const ListingVisitor& visit) {
   std::error_code error;

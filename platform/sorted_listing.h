@@ -11,4 +11,8 @@ namespace hangarscan {
 
 bool ListSortedDirectory(const std::string& folder, const ListingVisitor& visit);
 
+// a-z as A-Z, every other byte as it is: the folding of the listing order, and of folder paths
+// compared where the system ignores case.
+std::string FoldUpper(std::string text);
+
 }  // namespace hangarscan

@@ -7,7 +7,9 @@
 #include "base/refresh_state.h"
 #include "base/text.h"
 #include "bgl/bgl_file.h"
+#include "env/installation.h"
 #include "env/run_log.h"
+#include "env/scenery_discovery.h"
 #include "env/scenery_walk.h"
 #include "platform/platform.h"
 #include "refresh/database_file.h"
@@ -115,7 +117,9 @@ void RunRefresh() {
   const std::uint32_t start = platform.MillisecondClock();
   LogLine("%s\n", "Refresh database starting...");
   ResetRun();
-  WalkScenery(std::string(TextOf(gState.SceneryRoot)), DecodeBglFile);
+  const std::string sceneryRoot(TextOf(gState.SceneryRoot));
+  WalkScenery(sceneryRoot, DecodeBglFile);
+  WalkSceneryFolders(DiscoverSceneryFolders(sceneryRoot, Prepar3dRoot()), DecodeBglFile);
   if (!EnoughAirports() || !WriteDatabaseFile()) return;
   // Unsigned difference: right across the wrap of a 32-bit millisecond clock.
   const std::uint32_t elapsed = platform.MillisecondClock() - start;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -129,6 +130,20 @@ void PosixPlatform::ShellOpen(const std::string& path) {
     _exit(0);
   }
   if (child > 0) waitpid(child, nullptr, 0);
+}
+
+std::string PosixPlatform::KnownFolderPath(KnownFolder folder) {
+  const char* name = folder == KnownFolder::ProgramData      ? "PROGRAMDATA"
+                     : folder == KnownFolder::RoamingAppData ? "APPDATA"
+                                                             : "HOME";
+  const char* value = std::getenv(name);
+  std::string path = value != nullptr ? value : "";
+  if (path.empty()) return path;
+  // "/" stays the root; "$HOME/" and "$HOME" give the same Documents.
+  const std::size_t keep = folder == KnownFolder::Documents ? 0 : 1;
+  while (path.size() > keep && path.back() == '/')
+    path.pop_back();
+  return folder == KnownFolder::Documents ? path + "/Documents" : path;
 }
 
 void PosixPlatform::AdviseDenseUse(void* begin, std::size_t bytes) {

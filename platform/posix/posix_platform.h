@@ -20,6 +20,8 @@ class PosixPlatform : public Platform {
   std::uint32_t MillisecondClock() override;
   bool ListDirectory(const std::string& folder, const ListingVisitor& visit) override;
   void ShellOpen(const std::string& path) override;
+  // PROGRAMDATA, APPDATA and $HOME/Documents.
+  std::string KnownFolderPath(KnownFolder folder) override;
   void AdviseDenseUse(void* begin, std::size_t bytes) override;
 
   bool closeRequested() const { return closeRequested_; }

@@ -3,9 +3,11 @@
 // script.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_hooks.h"
@@ -33,6 +35,13 @@ class ScriptedPlatform : public Platform {
   std::uint32_t MillisecondClock() override;
   bool ListDirectory(const std::string& folder, const ListingVisitor& visit) override;
   void ShellOpen(const std::string& path) override;
+  std::string KnownFolderPath(KnownFolder folder) override {
+    return knownFolders[static_cast<std::size_t>(folder)];
+  }
+  // Each known folder as the test sets it; empty (the default) is a folder not searched.
+  void SetKnownFolder(KnownFolder folder, std::string path) {
+    knownFolders[static_cast<std::size_t>(folder)] = std::move(path);
+  }
 
   // The events of one kind, in order.
   std::vector<PlatformEvent> Only(PlatformEvent::Kind kind) const;
@@ -42,6 +51,7 @@ class ScriptedPlatform : public Platform {
   std::string executablePath;
   LocalDateTime localTime{2018, 5, 4, 9, 7};
   std::deque<std::uint32_t> clockReadings;  // consumed one per reading; 0 when empty
+  std::array<std::string, 3> knownFolders;  // by KnownFolder
 };
 
 // Installs a scripted platform for the life of the object, with the file layer's texts for the

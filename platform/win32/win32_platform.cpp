@@ -1,6 +1,8 @@
 #include "platform/win32/win32_platform.h"
 
+#include <knownfolders.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <string>
 
@@ -83,6 +85,28 @@ bool Win32Platform::ListDirectory(const std::string& folder, const ListingVisito
 
 void Win32Platform::ShellOpen(const std::string& path) {
   ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+std::string Win32Platform::KnownFolderPath(KnownFolder folder) {
+  const KNOWNFOLDERID& id = folder == KnownFolder::ProgramData      ? FOLDERID_ProgramData
+                            : folder == KnownFolder::RoamingAppData ? FOLDERID_RoamingAppData
+                                                                    : FOLDERID_Documents;
+  PWSTR wide = nullptr;
+  std::string path;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &wide))) {
+    // A name the code page cannot spell would open nothing: such a folder is not searched.
+    BOOL lossy = FALSE;
+    const int size =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0, nullptr, &lossy);
+    if (size > 1 && !lossy) {
+      path.resize(static_cast<std::size_t>(size));
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, path.data(), size, nullptr,
+                          nullptr);
+      path.resize(static_cast<std::size_t>(size - 1));
+    }
+  }
+  CoTaskMemFree(wide);
+  return path;
 }
 
 void Win32Platform::AttachWindow(HWND dialog, HWND statusText) {

@@ -17,6 +17,8 @@ class Win32Platform : public Platform {
   std::uint32_t MillisecondClock() override { return GetTickCount(); }
   bool ListDirectory(const std::string& folder, const ListingVisitor& visit) override;
   void ShellOpen(const std::string& path) override;
+  // SHGetKnownFolderPath, in the ANSI code page the program's file calls take.
+  std::string KnownFolderPath(KnownFolder folder) override;
 
   // The main window and its status text control, once the dialog exists.
   void AttachWindow(HWND dialog, HWND statusText);

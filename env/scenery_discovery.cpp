@@ -1,0 +1,215 @@
+#include "env/scenery_discovery.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "env/addon_xml.h"
+#include "env/config_path.h"
+#include "env/config_text.h"
+#include "env/run_log.h"
+#include "env/scenery_config.h"
+#include "platform/path_query.h"
+#include "platform/platform.h"
+
+namespace hangarscan {
+namespace {
+
+constexpr const char* kFound = "Add-on scenery path found: ";
+constexpr std::string_view kNotFound = "Add-on scenery path not found, skipped: ";
+constexpr std::string_view kUnreadable = "Unable to read config file, skipped: ";
+constexpr std::string_view kAddOnXml = "add-on.xml";
+
+std::string Join(std::string folder, std::string_view name) {
+  return folder.append(1, kPathSeparator).append(name);
+}
+
+// The key folders are compared by.
+std::string FolderKey(const std::string& folder) {
+  return FoldPathCase(NormalizeConfiguredPath(ResolvedPath(folder), kPathSeparator));
+}
+
+bool IsFolder(const std::string& path) {
+  return path.size() <= kMaxPathLength && KindOfPath(path) == PathKind::Folder;
+}
+
+// A configured path below base unless absolute. Resolved while still UTF-8, where a separator
+// byte is always a separator, then turned into the form paths are opened in.
+std::string ConfiguredPath(const std::string& base, std::string_view configured) {
+  const std::string native = SystemPathFromUtf8(NativeConfiguredPath(configured, kPathSeparator));
+  if (IsAbsoluteConfiguredPath(configured)) return native;
+  return Join(ResolveConfiguredPath(base, "", kPathSeparator), native);
+}
+
+class Discovery {
+ public:
+  Discovery(const std::string& sceneryRoot, const std::string& prepar3dRoot)
+      : prepar3dRoot_(prepar3dRoot), walked_{FolderKey(sceneryRoot)} {}
+
+  void SceneryLibrary(const std::string& programData);
+  void AddOnsConfig(const std::string& knownFolder);
+  void PackagesBelow(const std::string& folder);
+
+  std::vector<SceneryStep> steps;
+
+ private:
+  void Note(std::string_view text, std::string_view detail) {
+    steps.push_back({SceneryStep::Kind::Note, std::string(text).append(detail), {}});
+  }
+  void Fault(const std::string& file, const ConfigFault& fault);
+  bool ReadConfig(const std::string& file, std::string& bytes);
+  void Package(const std::string& folder, bool configured);
+  void SceneryFolder(const std::string& folder);
+
+  std::string prepar3dRoot_;
+  std::vector<std::string> walked_;    // keys: SceneryRoot, then each folder to walk
+  std::vector<std::string> packages_;  // keys of the packages read
+};
+
+void Discovery::Fault(const std::string& file, const ConfigFault& fault) {
+  std::string where = file;
+  if (fault.line > 0) where.append(" line ").append(std::to_string(fault.line));
+  Note(kUnreadable, where.append(": ").append(fault.reason));
+}
+
+// False, with a note when the file is there but cannot be read, when there is nothing to read.
+bool Discovery::ReadConfig(const std::string& file, std::string& bytes) {
+  if (file.size() > kMaxPathLength) return false;
+  const PathKind kind = KindOfPath(file);
+  if (kind == PathKind::Missing) return false;
+  if (kind == PathKind::File && ReadSmallFile(file, kMaxConfigBytes, bytes)) return true;
+  Fault(file, {0, "cannot be read"});
+  return false;
+}
+
+void Discovery::SceneryLibrary(const std::string& programData) {
+  std::string bytes;
+  const std::string file = ConfiguredPath(programData, "Lockheed Martin/Prepar3D v4/scenery.cfg");
+  if (!ReadConfig(file, bytes)) return;
+  const hangarscan::SceneryLibrary library = ReadSceneryLibrary(bytes);
+  if (library.fault) Fault(file, *library.fault);
+  for (const SceneryArea& area : library.areas)
+    SceneryFolder(ConfiguredPath(prepar3dRoot_, area.local));
+}
+
+void Discovery::AddOnsConfig(const std::string& knownFolder) {
+  std::string bytes;
+  const std::string folder = ConfiguredPath(knownFolder, "Lockheed Martin/Prepar3D v4");
+  const std::string file = Join(folder, "add-ons.cfg");
+  if (!ReadConfig(file, bytes)) return;
+  const hangarscan::AddOnsConfig config = ReadAddOnsConfig(bytes);
+  if (config.fault) Fault(file, *config.fault);
+  for (const ConfiguredPackage& package : config.packages)
+    Package(ConfiguredPath(folder, package.path), true);
+  for (const DiscoveryPath& discovery : config.discoveryPaths) {
+    if (!discovery.active) continue;
+    const std::string below = ConfiguredPath(folder, discovery.path);
+    if (IsFolder(below)) {
+      PackagesBelow(below);
+    } else {
+      Note(kNotFound, below);
+    }
+  }
+}
+
+void Discovery::PackagesBelow(const std::string& folder) {
+  std::vector<std::string> names;
+  ThePlatform().ListDirectory(folder, [&names](std::string_view name, bool isDirectory) {
+    if (isDirectory && !name.empty() && name.front() != '.') names.emplace_back(name);
+  });
+  for (const std::string& name : names) {
+    const std::string package = Join(folder, name);
+    if (KindOfPath(Join(package, kAddOnXml)) == PathKind::File) Package(package, false);
+  }
+}
+
+// A configured package that is not there is noted; one found in a folder of packages is there.
+void Discovery::Package(const std::string& folder, bool configured) {
+  if (!IsFolder(folder)) {
+    if (configured) Note(kNotFound, folder);
+    return;
+  }
+  std::string key = FolderKey(folder);
+  if (std::find(packages_.begin(), packages_.end(), key) != packages_.end()) return;
+  packages_.push_back(std::move(key));
+  const std::string file = Join(folder, kAddOnXml);
+  std::string bytes;
+  if (!ReadConfig(file, bytes)) {
+    if (KindOfPath(file) == PathKind::Missing) Note(kNotFound, file);
+    return;
+  }
+  const AddOnPackage package = ReadAddOnXml(bytes);
+  if (package.fault) Fault(file, *package.fault);
+  for (const std::string& path : package.sceneryPaths)
+    SceneryFolder(ConfiguredPath(folder, path));
+}
+
+void Discovery::SceneryFolder(const std::string& folder) {
+  if (!IsFolder(folder)) {
+    Note(kNotFound, folder);
+    return;
+  }
+  std::string key = FolderKey(folder);
+  SceneryStep step{SceneryStep::Kind::Walk, folder, {}};
+  for (const std::string& walked : walked_) {
+    if (IsSameOrInside(key, walked, kPathSeparator)) return;
+    // The rest of the walked folder's path below this one, put after this folder's own spelling.
+    if (IsSameOrInside(walked, key, kPathSeparator)) {
+      std::string_view below = std::string_view(walked).substr(key.size());
+      if (!below.empty() && below.front() == kPathSeparator) below.remove_prefix(1);
+      step.walkedBelow.push_back(FoldPathCase(Join(folder, below)));
+    }
+  }
+  walked_.push_back(std::move(key));
+  steps.push_back(std::move(step));
+}
+
+// What the walk of the current folder passes over, and the action it hands every other file.
+const std::vector<std::string>* gWalkedBelow = nullptr;
+BglFileAction gAction = nullptr;
+
+void UnlessWalkedBefore(std::string_view path) {
+  for (const std::string& below : *gWalkedBelow) {
+    if (path.size() > below.size() && path[below.size()] == kPathSeparator &&
+        FoldPathCase(std::string(path.substr(0, below.size()))) == below) {
+      return;
+    }
+  }
+  gAction(path);
+}
+
+}  // namespace
+
+std::vector<SceneryStep> DiscoverSceneryFolders(const std::string& sceneryRoot,
+                                                const std::string& prepar3dRoot) {
+  Discovery discovery(sceneryRoot, prepar3dRoot);
+  Platform& platform = ThePlatform();
+  const std::string programData = platform.KnownFolderPath(KnownFolder::ProgramData);
+  const std::string appData = platform.KnownFolderPath(KnownFolder::RoamingAppData);
+  const std::string documents = platform.KnownFolderPath(KnownFolder::Documents);
+  if (!programData.empty()) discovery.SceneryLibrary(programData);
+  if (!programData.empty()) discovery.AddOnsConfig(programData);
+  if (!appData.empty()) discovery.AddOnsConfig(appData);
+  if (!documents.empty()) {
+    for (const char* place : {"Prepar3D v4 Add-ons", "Prepar3D v4 Files/Add-ons"}) {
+      const std::string folder = ConfiguredPath(documents, place);
+      if (IsFolder(folder)) discovery.PackagesBelow(folder);
+    }
+  }
+  return std::move(discovery.steps);
+}
+
+void WalkSceneryFolders(const std::vector<SceneryStep>& steps, BglFileAction onBglFile) {
+  for (const SceneryStep& step : steps) {
+    if (step.kind == SceneryStep::Kind::Note) {
+      LogLine("%s\n", step.text.c_str());
+      continue;
+    }
+    LogLine("%s%s\n", kFound, step.text.c_str());
+    gWalkedBelow = &step.walkedBelow;
+    gAction = onBglFile;
+    WalkScenery(step.text, step.walkedBelow.empty() ? onBglFile : UnlessWalkedBefore);
+  }
+}
+
+}  // namespace hangarscan
