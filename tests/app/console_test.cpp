@@ -113,7 +113,9 @@ class ConsoleTest : public ::testing::Test {
 
   fixture::TempDir dir_;
   std::string root_;
-  std::string environment_;  // assignments put before the program's command
+  // Put before the program's command: by default no known folder of the machine running the
+  // tests is searched.
+  std::string environment_ = "PROGRAMDATA= APPDATA= HOME= ";
   std::string output_;
   int exitCode_ = -1;
 };

@@ -12,7 +12,10 @@
 #include "base/text.h"
 #include "bgl/bgl_file.h"
 #include "bglwriter/bgl_writer.h"
+#include "env/installation.h"
 #include "env/scenery_walk.h"
+#include "platform/platform.h"
+#include "refresh/refresh_command.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -151,6 +154,40 @@ TEST_F(SampleSceneryTest, AddOnsComeWithTheirConfigurationAndFoldersNotToWalk) {
   EXPECT_EQ(scenery.correctionFiles, 10 + 5) << "the altitude correction files";
   EXPECT_EQ(Files(without.sceneryRoot), Files(scenery.sceneryRoot))
       << "the scenery folder does not change";
+}
+
+// A whole refresh as the program runs it, on the platform under test: installation found from
+// the executable's place, add-on scenery from the known folders, the database written.
+TEST_F(SampleSceneryTest, ARefreshWritesTheSampleLinesWithItsAddOnsInTheirOrder) {
+  SampleOptions options = Small(11);
+  options.airports = 10000;
+  options.airportsPerFile = 400;
+  options.addOnAirports = 80;
+  const SampleScenery scenery = MakeSampleInstallation(dir.Join("sample"), options);
+  const fs::path addon = scenery.addonRoot;
+  platform->executablePath = (addon / "Utilities" / "Hangarscanv4.exe").string();
+  platform->SetKnownFolder(KnownFolder::ProgramData, scenery.programData);
+  platform->SetKnownFolder(KnownFolder::RoamingAppData, scenery.appData);
+  platform->SetKnownFolder(KnownFolder::Documents, (fs::path(scenery.home) / "Documents").string());
+  ASSERT_EQ(DiscoverInstallation(), Discovery::Ready);
+
+  RunRefresh();
+
+  EXPECT_EQ(gState.ErrorCount, 0);
+  const auto bytes = fixture::ReadFileBytes((addon / "Bin" / "IcaoDbWgdV4.db").string());
+  const std::string database(bytes.begin(), bytes.end());
+  EXPECT_NE(database.find("\r\nNBRLINE=" + std::to_string(scenery.recordLines.size()) +
+                          ";MAXLINELENGHT=" + std::to_string(scenery.maxLineLength) + ";\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(database.ends_with(sample::DatabaseRecords(scenery)))
+      << "the records differ from the ones the sample expects";
+  std::vector<std::string> walked;
+  const std::string prefix = "Add-on scenery path found: ";
+  for (const PlatformEvent& event : platform->Only(PlatformEvent::Kind::Log)) {
+    if (event.text.starts_with(prefix))
+      walked.push_back(event.text.substr(prefix.size(), event.text.size() - prefix.size() - 1));
+  }
+  EXPECT_EQ(walked, scenery.addOnFolders);
 }
 
 TEST_F(SampleSceneryTest, RefusesAFolderThatIsNotEmptyAndBadCounts) {
