@@ -30,6 +30,7 @@ enum class Remainder { Walked, Bypassed, Abandon };
 std::size_t FieldsBytes(std::uint16_t id) {
   switch (id) {
     case kRunwaySubRecordId:
+    case kRunwayV4SubRecordId:
       return kRunwayFieldsBytes;
     case kComSubRecordId:
       return kComFieldsBytes;
@@ -55,6 +56,7 @@ void ReportBadSubRecord(const SubRecordFault& fault, std::size_t dataSize) {
 Flow HandleSubRecord(std::span<const std::uint8_t> subRecord) {
   switch (U16At(subRecord, 0)) {
     case kRunwaySubRecordId:
+    case kRunwayV4SubRecordId:
       return AppendRunwayFragment(subRecord, gAirport);
     case kComSubRecordId:
       return AppendComFragment(subRecord, gAirport.cComData);

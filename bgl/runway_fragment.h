@@ -1,4 +1,5 @@
-// One runway sub-record (id 0x0004) of an airport record rendered as its runway fragment,
+// One runway sub-record (id 0x0004, or 0x003E as the Prepar3D v4 SDK writes it) of an airport
+// record rendered as its runway fragment,
 // "@R<surface>,<length>,<primary end>,<secondary end><placeholders>;", appended to the airport's
 // cRunwayData. The airport's first runway writes the altitude field before its fragment.
 #pragma once
@@ -13,6 +14,9 @@
 namespace hangarscan {
 
 inline constexpr std::uint16_t kRunwaySubRecordId = 0x0004;
+// The SDK's runway: the same fields up to the length and beyond, then a material id and the
+// runway's own sub-records. Only the fields up to the length are read, so it is one runway more.
+inline constexpr std::uint16_t kRunwayV4SubRecordId = 0x003E;
 // The fields read reach up to the end of the length at offset 32.
 inline constexpr std::size_t kRunwayFieldsBytes = 36;
 

@@ -6,10 +6,11 @@ namespace hangarscan::fixture {
 namespace {
 
 constexpr std::uint16_t kRunwayId = 0x0004;
+constexpr std::uint16_t kRunwayV4Id = 0x003E;
 constexpr std::uint16_t kComId = 0x0012;
 constexpr std::uint16_t kHelipadId = 0x0026;
 constexpr std::size_t kFixedPartBytes = 56;
-constexpr std::size_t kRunwayFieldsBytes = 36;
+constexpr std::size_t kMaterialIdBytes = 16;
 
 std::uint32_t DigitValue(char c) {
   if (c == ' ') return 0;
@@ -47,14 +48,45 @@ ByteList AirportRecord(const AirportFixedPart& fixed, const std::vector<ByteList
   return record.take();
 }
 
-ByteList Runway(const RunwaySubRecord& runway) {
+namespace {
+
+Bytes RunwayFields(const RunwaySubRecord& runway) {
   Bytes body;
   body.U16(runway.surface).U8(runway.primaryNumber).U8(runway.primaryDesignator);
   body.U8(runway.secondaryNumber).U8(runway.secondaryDesignator);
   body.U32(runway.primaryIls).U32(runway.secondaryIls).Zeros(12).F32(runway.length);
   body.Zeros(runway.furtherBytes);
-  const auto size = static_cast<std::uint32_t>(kRunwayFieldsBytes + runway.furtherBytes);
-  return Record(kRunwayId, body.data(), runway.size.value_or(size));
+  return body;
+}
+
+}  // namespace
+
+ByteList Runway(const RunwaySubRecord& runway) {
+  return Record(kRunwayId, RunwayFields(runway).data(), runway.size);
+}
+
+ByteList RunwayV4(const RunwaySubRecord& runway, const std::vector<ByteList>& nested) {
+  Bytes body = RunwayFields(runway);
+  for (std::uint8_t i = 0; i < kMaterialIdBytes; ++i)
+    body.U8(static_cast<std::uint8_t>(0xA0 + i));  // a GUID: no zeros to hide a misread
+  for (const ByteList& subRecord : nested)
+    body.Raw(subRecord);
+  return Record(kRunwayV4Id, body.data(), runway.size);
+}
+
+ByteList BlastPad(bool primaryEnd) {
+  // surface, length, width
+  return Record(primaryEnd ? 0x0007 : 0x0008, Bytes().U16(4).F32(60.0f).F32(45.0f).data());
+}
+
+ByteList Vasi(std::uint16_t id) {
+  // type, bias x, bias z, spacing, pitch
+  return Record(id, Bytes().U16(2).F32(-20.0f).F32(150.0f).F32(20.0f).F32(3.0f).data());
+}
+
+ByteList ApproachLights(bool primaryEnd) {
+  // system and flags, strobe count, then room for the SDK's further light data
+  return Record(primaryEnd ? 0x000F : 0x0010, Bytes().U16(0x0101).U8(21).Zeros(15).data());
 }
 
 ByteList Com(std::uint16_t type, std::uint32_t hertz, std::string_view name) {

@@ -53,6 +53,16 @@ struct RunwaySubRecord {
 };
 ByteList Runway(const RunwaySubRecord& runway = {});
 
+// A runway as the Prepar3D v4 SDK writes it (id 0x003E): the fields of Runway() (with the
+// default furtherBytes, the 52 bytes of the older record), a 16-byte material id, then the
+// runway's own sub-records. `runway.size` overrides 36 + furtherBytes + 16 + the nested bytes.
+ByteList RunwayV4(const RunwaySubRecord& runway = {}, const std::vector<ByteList>& nested = {});
+
+// A runway's own sub-records, with the sizes the SDK gives them.
+ByteList BlastPad(bool primaryEnd = true);        // 0x0007 / 0x0008
+ByteList Vasi(std::uint16_t id = 0x000B);         // 0x000B to 0x000E, left and right of each end
+ByteList ApproachLights(bool primaryEnd = true);  // 0x000F / 0x0010
+
 ByteList Com(std::uint16_t type, std::uint32_t hertz, std::string_view name = "");
 ByteList Helipad();
 // A sub-record of an id the decoder skips, with a body of `bodyBytes` zeros.

@@ -119,6 +119,19 @@ void BglFile::WriteTo(const std::string& path) const {
   WriteFile(path, Build());
 }
 
+std::vector<std::uint8_t> OldFormatBgl(const std::vector<std::uint8_t>& objectData,
+                                       std::uint32_t vorData, std::uint16_t lowestVorChannel) {
+  constexpr std::uint32_t kHeader = 128;
+  Bytes file;
+  file.U16(1);                                                           // world set
+  file.U32(0x0004C4EB).U32(0x00040000).U32(0xCF000000).U32(0xBF000000);  // N, S, E, W bounds
+  file.U32(vorData).U16(lowestVorChannel).U16(lowestVorChannel);
+  file.Zeros(32);  // synthetic scenery seeds, levels 8 to 15
+  file.U32(objectData.empty() ? 0 : kHeader);
+  file.Zeros(kHeader - file.size());
+  return file.Raw(objectData).take();
+}
+
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),

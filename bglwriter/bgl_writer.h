@@ -70,6 +70,14 @@ class BglFile {
   std::vector<Section> sections_;
 };
 
+// A BGL file of the format that came before the section table, without its header id: the
+// 128-byte header (world set 1, the covered area, pointers to the data), then `objectData` as
+// its visual scenery. `vorData` and `lowestVorChannel` fill the header's VOR fields, whose bytes
+// stand where the newer format keeps its section count.
+std::vector<std::uint8_t> OldFormatBgl(const std::vector<std::uint8_t>& objectData,
+                                       std::uint32_t vorData = 0,
+                                       std::uint16_t lowestVorChannel = 0);
+
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 

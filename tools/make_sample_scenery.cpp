@@ -20,11 +20,15 @@ constexpr const char* kUsage =
     "         [--airports-per-file N] [--other-bgl-files N] [--other-bgl-kb N]\n"
     "         [--other-bgl-max-kb N] [--other-files N] [--extra-bytes-per-airport N]\n"
     "         [--ils-percent N] [--correction-files N] [--corrections-per-file N]\n"
-    "         [--missed-correction-percent N] [--expected FILE]\n"
+    "         [--missed-correction-percent N] [--add-ons N] [--expected FILE]\n"
     "Makes FOLDER/WingsteadP3D (Utilities, Bin/Prepar3DPathv4.cfg) and FOLDER/Prepar3D "
     "v4/scenery.\n"
     "--preset prepar3d makes a full installation's size (about 1.3 GB); the options after it\n"
-    "change it. --expected writes the record lines a refresh must put into the database.\n";
+    "change it. --expected writes the record lines a refresh must put into the database.\n"
+    "--add-ons N adds scenery beyond the scenery folder (N airports in each add-on airport\n"
+    "file): a Scenery Library and add-on packages below FOLDER/ProgramData, FOLDER/AppData\n"
+    "and FOLDER/home/Documents; a refresh finds them with PROGRAMDATA, APPDATA and HOME set\n"
+    "to those folders, as it prints.\n";
 
 struct Arguments {
   std::string folder;
@@ -79,6 +83,8 @@ Arguments Parse(int argc, char** argv) {
       o.otherFiles = static_cast<int>(Number(option, value));
     } else if (option == "--extra-bytes-per-airport") {
       o.extraBytesPerAirport = static_cast<std::size_t>(Number(option, value));
+    } else if (option == "--add-ons") {
+      o.addOnAirports = static_cast<int>(Number(option, value));
     } else if (option == "--expected") {
       arguments.expected = value;
     } else {
@@ -112,6 +118,12 @@ int main(int argc, char** argv) {
     std::printf("Airport records: %i; ILS: %i; corrections: %i made, %i missed\n",
                 scenery.airportStructures, scenery.ilsFound, scenery.airportsCorrected,
                 scenery.correctionsMissed);
+    if (!scenery.addOnFolders.empty()) {
+      std::printf("Add-on airport files: %i in %zu add-on folders; old-format BGL files: %i\n",
+                  scenery.addOnAirportFiles, scenery.addOnFolders.size(), scenery.oldFormatFiles);
+      std::printf("For a refresh to find them: PROGRAMDATA=%s APPDATA=%s HOME=%s\n",
+                  scenery.programData.c_str(), scenery.appData.c_str(), scenery.home.c_str());
+    }
     std::printf("Record lines a refresh must write: %zu\n", scenery.recordLines.size());
     return 0;
   } catch (const std::exception& error) {

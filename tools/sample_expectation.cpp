@@ -75,6 +75,13 @@ std::string RecordLine(const fixture::AirportFixedPart& fixed, const std::string
          name.substr(0, 25) + ";" + country.substr(0, 25) + ";" + comText + runwayText + "\n";
 }
 
+std::string DatabaseRecords(const SampleScenery& scenery) {
+  std::string records;
+  for (const std::string& line : scenery.recordLines)
+    records.append(line, 0, line.size() - 1).append("\r\n");
+  return records;
+}
+
 void TableModel::Replay(const WalkedFile& file) {
   for (const Correction& correction : file.corrections)
     Apply(correction);

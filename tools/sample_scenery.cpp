@@ -30,6 +30,12 @@ constexpr std::size_t kSubRecordHeader = 6;
 // Below the decoder's 802 fragments a file, whatever the airports' runways ask for.
 constexpr int kMaxIlsPerFile = 700;
 
+std::string FileName(const char* format, int number) {
+  std::array<char, 32> name;
+  std::snprintf(name.data(), name.size(), format, number);
+  return name.data();
+}
+
 std::string Capitalised(std::string word) {
   word[0] = static_cast<char>(word[0] - 'a' + 'A');
   return word;
@@ -62,6 +68,10 @@ struct AirportParts {
   int helipads = 0;
 };
 
+// How an airport file was compiled: by the older tools, or by the Prepar3D v4 SDK (runways of
+// id 0x003E carrying their own sub-records, taxi paths, aprons and a section of its own).
+enum class Compiler { Classic, Sdk };
+
 struct Part {
   ByteList bytes;
   std::string com;
@@ -93,7 +103,18 @@ std::uint32_t AddIls(Random& random, FileIls& ils, char digit, std::string& text
   return fixture::IdentNumber(ident);
 }
 
-Part RunwayPart(Random& random, FileIls& ils, int ilsPercent) {
+// Some of the blast pads, VASIs and approach lights of an SDK runway.
+std::vector<ByteList> RunwayNest(Random& random) {
+  std::vector<ByteList> nest;
+  for (const bool primary : {true, false}) {
+    if (random.Percent(40)) nest.push_back(fixture::BlastPad(primary));
+    if (random.Percent(60)) nest.push_back(fixture::Vasi(primary ? 0x000B : 0x000D));
+    if (random.Percent(60)) nest.push_back(fixture::ApproachLights(primary));
+  }
+  return nest;
+}
+
+Part RunwayPart(Random& random, FileIls& ils, int ilsPercent, Compiler compiler) {
   fixture::RunwaySubRecord runway;
   runway.surface = random.Pick(kSurfaces);
   runway.primaryNumber = static_cast<std::uint8_t>(random.Between(1, 36));
@@ -109,7 +130,11 @@ Part RunwayPart(Random& random, FileIls& ils, int ilsPercent) {
       continue;
     (digit == '1' ? runway.primaryIls : runway.secondaryIls) = AddIls(random, ils, digit, ilsText);
   }
-  return {fixture::Runway(runway), "", RunwayText(runway, length, ilsText)};
+  std::string text = RunwayText(runway, length, ilsText);
+  // The SDK writes every runway in its new record, but an edited airport keeps some old ones.
+  if (compiler == Compiler::Sdk && random.Percent(85))
+    return {fixture::RunwayV4(runway, RunwayNest(random)), "", std::move(text)};
+  return {fixture::Runway(runway), "", std::move(text)};
 }
 
 // Frequencies on the 25 kHz raster: exact as floats, so they print as their kilohertz.
@@ -120,13 +145,14 @@ Part ComPart(Random& random) {
           ""};
 }
 
-AirportParts MakeParts(Random& random, std::size_t extraBytes, FileIls& ils, int ilsPercent) {
+AirportParts MakeParts(Random& random, std::size_t extraBytes, FileIls& ils, int ilsPercent,
+                       Compiler compiler) {
   const int roll = random.Below(100);
   const int runways = roll < 10 ? 0 : roll < 65 ? 1 : roll < 90 ? 2 : roll < 97 ? 3 : 4;
   const int helipads = runways == 0 ? (random.Percent(80) ? 1 : 2) : (random.Percent(10) ? 1 : 0);
   std::vector<Part> parts;
   for (int i = 0; i < runways; ++i)
-    parts.push_back(RunwayPart(random, ils, ilsPercent));
+    parts.push_back(RunwayPart(random, ils, ilsPercent, compiler));
   for (int i = random.Between(0, 5); i > 0; --i)
     parts.push_back(ComPart(random));
   for (int i = 0; i < helipads; ++i)
@@ -134,7 +160,8 @@ AirportParts MakeParts(Random& random, std::size_t extraBytes, FileIls& ils, int
   for (std::size_t left = extraBytes; left >= kSubRecordHeader;) {
     const std::size_t body =
         std::min(left, std::size_t{120} + random.Below(200)) - kSubRecordHeader;
-    parts.push_back({fixture::OtherSubRecord(random.Pick(kSkippedSubRecordIds), body), "", ""});
+    const auto& ids = compiler == Compiler::Sdk ? kSdkSubRecordIds : kSkippedSubRecordIds;
+    parts.push_back({fixture::OtherSubRecord(random.Pick(ids), body), "", ""});
     left -= body + kSubRecordHeader;
   }
   random.Shuffle(parts);
@@ -164,15 +191,22 @@ struct SampleAirport {
 class Generator {
  public:
   Generator(const SampleOptions& options, SampleScenery& result)
-      : options_(options), result_(result), random_(options.seed) {}
+      : options_(options), result_(&result), random_(options.seed) {}
 
   void Run(const fs::path& folder);
 
  private:
-  SampleAirport MakeAirport(const Region& region, std::string ident, FileIls& ils);
-  WalkedFile WriteAirportFile(const fs::path& path, const Region& region, int count);
+  SampleAirport MakeAirport(const Region& region, std::string ident, FileIls& ils,
+                            Compiler compiler);
+  WalkedFile WriteAirportFile(const fs::path& path, const Region& region, int count,
+                              Compiler compiler = Compiler::Classic);
   WalkedFile WriteCorrectionFile(const fs::path& path, const Region& region,
-                                 const std::vector<SampleAirport>& targets);
+                                 const std::vector<SampleAirport>& targets, int count);
+  std::vector<WalkedFile> WriteAddOns(const fs::path& folder, const fs::path& p3d);
+  void WriteAddOnFolder(const fs::path& folder, const fs::path& inside, int index,
+                        std::vector<WalkedFile>& walked);
+  void WriteUnwalkedAirports(const fs::path& folder, int index);
+  void WriteText(const fs::path& path, const std::string& text);
   SampleAirport MakeCorrection(const Region& region, const std::vector<SampleAirport>& targets,
                                std::set<std::string>& inFile, Correction& correction);
   std::string NewIdent(const Region& region);
@@ -182,7 +216,7 @@ class Generator {
   void CopyFile(const fs::path& file, const fs::path& folder);
 
   const SampleOptions& options_;
-  SampleScenery& result_;
+  SampleScenery* result_;  // elsewhere while files no refresh walks are made
   Random random_;
   std::set<std::string> allIdents_;
   // Per region: the airports with a line and a runway, which corrections may seek.
@@ -199,13 +233,14 @@ std::string Generator::NewIdent(const Region& region) {
   return ident;
 }
 
-SampleAirport Generator::MakeAirport(const Region& region, std::string ident, FileIls& ils) {
+SampleAirport Generator::MakeAirport(const Region& region, std::string ident, FileIls& ils,
+                                     Compiler compiler) {
   SampleAirport airport;
   airport.ident = std::move(ident);
   airport.city = PlaceName(random_);
   airport.country = random_.Pick(region.countries);
   const AirportParts parts =
-      MakeParts(random_, options_.extraBytesPerAirport, ils, options_.ilsPercent);
+      MakeParts(random_, options_.extraBytesPerAirport, ils, options_.ilsPercent, compiler);
   airport.runways = parts.runways;
   airport.name = parts.runways == 0 ? airport.city + " Heliport"
                                     : airport.city + " " + random_.Pick(kAirportKinds);
@@ -223,12 +258,12 @@ SampleAirport Generator::MakeAirport(const Region& region, std::string ident, Fi
   fixed.altitude = random_.Between(-40000, 3500000);
   airport.record = fixture::AirportRecord(fixed, parts.subRecords);
 
-  ++result_.airportStructures;
-  result_.runwaysFound += parts.runways;
-  result_.comsFound +=
+  ++result_->airportStructures;
+  result_->runwaysFound += parts.runways;
+  result_->comsFound +=
       static_cast<int>(std::count(parts.comText.begin(), parts.comText.end(), '~'));
-  if (parts.runways == 0) ++result_.airportsWithoutRunway;
-  if (parts.runways == 0 && parts.helipads == 1) ++result_.helipadOnlyAirports;
+  if (parts.runways == 0) ++result_->airportsWithoutRunway;
+  if (parts.runways == 0 && parts.helipads == 1) ++result_->helipadOnlyAirports;
   if (!airport.hasEntry || airport.countryOutside) return airport;
 
   const std::string& shownName = airport.name.empty() ? airport.city : airport.name;
@@ -320,12 +355,13 @@ void AddAirportsAndNames(fixture::BglFile& file, Random& random,
 
 // The airports, their name lists, a navaid section with the ILS of their runways, and sometimes
 // a section of a type the decoder skips, all listed in a shuffled order.
-WalkedFile Generator::WriteAirportFile(const fs::path& path, const Region& region, int count) {
+WalkedFile Generator::WriteAirportFile(const fs::path& path, const Region& region, int count,
+                                       Compiler compiler) {
   std::vector<SampleAirport> airports;
   FileIls ils;
   while (static_cast<int>(airports.size()) < count)
-    airports.push_back(MakeAirport(region, NewIdent(region), ils));
-  result_.ilsFound += static_cast<int>(ils.records.size());
+    airports.push_back(MakeAirport(region, NewIdent(region), ils, compiler));
+  result_->ilsFound += static_cast<int>(ils.records.size());
   fixture::BglFile file;
   std::vector<const SampleAirport*> named;
   AddAirportsAndNames(file, random_, airports, named);
@@ -337,8 +373,11 @@ WalkedFile Generator::WriteAirportFile(const fs::path& path, const Region& regio
   }
   AddNavaids(file.AddSection(kSectionNavaid), random_, region, std::move(ils.records));
   if (random_.Percent(30)) file.AddSection(kSectionTerrain).Add(1, ByteList(512, 0x5A));
+  if (compiler == Compiler::Sdk) file.AddSection(kSectionSdk).Add(2, ByteList(96, 0xA5));
   random_.Shuffle(file.sections());
   Write(path, file.Build());
+  // Only the scenery folder's airports are sought by its correction files.
+  if (compiler == Compiler::Sdk) return walked;
   std::vector<SampleAirport>& targets = targets_[static_cast<std::size_t>(&region - &kRegions[0])];
   for (SampleAirport& airport : airports) {
     if (!airport.line.empty() && airport.runways > 0) targets.push_back(std::move(airport));
@@ -379,11 +418,11 @@ SampleAirport Generator::MakeCorrection(const Region& region,
 
 // Corrections of the region's airports, named in the file's name list as such files name them.
 WalkedFile Generator::WriteCorrectionFile(const fs::path& path, const Region& region,
-                                          const std::vector<SampleAirport>& targets) {
+                                          const std::vector<SampleAirport>& targets, int count) {
   std::vector<SampleAirport> corrections;
   std::set<std::string> inFile;
   WalkedFile walked;
-  for (int i = 0; i < options_.correctionsPerFile; ++i) {
+  for (int i = 0; i < count; ++i) {
     Correction correction;
     SampleAirport airport = MakeCorrection(region, targets, inFile, correction);
     if (airport.ident.empty()) continue;  // the same airport twice in one file
@@ -424,11 +463,135 @@ void Generator::WriteOtherBglFile(const fs::path& path, int index) {
     std::string text;
     for (int i = random_.Below(3); i > 0; --i)
       AddIls(random_, unnamed, '1', text);
-    result_.ilsFound += static_cast<int>(unnamed.records.size());
+    result_->ilsFound += static_cast<int>(unnamed.records.size());
     AddNavaids(file.AddSection(kSectionNavaid), random_, kRegions[0], std::move(unnamed.records));
   }
   random_.Shuffle(file.sections());
   Write(path, file.Build());
+}
+
+// An add-on scenery folder: an airport file compiled by the SDK; in some, an old-format BGL file
+// of visual scenery (no airport, no report) and an airport design editor's altitude correction
+// of a scenery folder airport, named "_ALT" as that editor names them. The names list the
+// airport file before the correction file, as the walk finds them.
+// `folder` is the one walked, its files are in its sub-folder `inside` (or in itself).
+void Generator::WriteAddOnFolder(const fs::path& folder, const fs::path& inside, int index,
+                                 std::vector<WalkedFile>& walked) {
+  const std::size_t r = static_cast<std::size_t>(index) % kRegions.size();
+  const fs::path scenery = folder / inside;
+  const std::string airportName = FileName("ADE_P3D_%03d.bgl", index);
+  walked.push_back(
+      WriteAirportFile(scenery / airportName, kRegions[r], options_.addOnAirports, Compiler::Sdk));
+  walked.back().name = airportName;
+  ++result_->addOnAirportFiles;
+  if (index % 2 == 0) {
+    ByteList objects(static_cast<std::size_t>(random_.Between(2048, 8192)));
+    for (std::uint8_t& byte : objects)
+      byte = static_cast<std::uint8_t>(random_.Next());
+    Write(scenery / FileName("OBJ%03d.BGL", index), fixture::OldFormatBgl(objects));
+    ++result_->oldFormatFiles;
+  }
+  if (index % 3 != 2) {
+    const std::string altName = FileName("ZADE%03d_ALT.bgl", index);
+    walked.push_back(WriteCorrectionFile(scenery / altName, kRegions[r], targets_[r], 1));
+    walked.back().name = altName;
+    ++result_->correctionFiles;
+  }
+  result_->addOnFolders.push_back(folder.string());
+}
+
+// Airports in a folder no refresh walks: none of their lines or counts is expected.
+void Generator::WriteUnwalkedAirports(const fs::path& folder, int index) {
+  SampleScenery unwalked;
+  SampleScenery* const kept = std::exchange(result_, &unwalked);
+  WriteAirportFile(folder / FileName("ADE_P3D_%03d.bgl", index),
+                   kRegions[static_cast<std::size_t>(index) % kRegions.size()],
+                   options_.addOnAirports, Compiler::Sdk);
+  result_ = kept;
+  result_->bytesWritten += unwalked.bytesWritten;
+}
+
+std::string AddOnXml(const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& components) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<SimBase.Document Type=\"AddOnXml\" version=\"4,0\" id=\"add-on\">\r\n"
+      "  <AddOn.Name>" +
+      name + "</AddOn.Name>\r\n";
+  for (const auto& [category, path] : components) {
+    xml += "  <AddOn.Component>\r\n    <Category>" + category + "</Category>\r\n    <Path>" + path +
+           "</Path>\r\n  </AddOn.Component>\r\n";
+  }
+  return xml + "</SimBase.Document>\r\n";
+}
+
+std::string Area(int number, const std::string& title, const std::string& local, int layer,
+                 bool active) {
+  return FileName("[Area.%03d]\r\n", number) + "Title=" + title + "\r\nLocal=" + local +
+         "\r\nLayer=" + std::to_string(layer) + "\r\nActive=" + (active ? "TRUE" : "FALSE") +
+         "\r\nRequired=FALSE\r\n\r\n";
+}
+
+std::string Package(int number, const fs::path& path, bool active) {
+  return "[Package." + std::to_string(number) + "]\r\nPATH=" + path.string() +
+         "\r\nACTIVE=" + (active ? "true" : "false") + "\r\nREQUIRED=false\r\n\r\n";
+}
+
+// Scenery beyond the scenery folder, in the order a refresh walks it: Scenery Library areas by
+// layer, packages of add-ons.cfg (ProgramData, then AppData), then the Documents packages. A
+// package listed in add-ons.cfg and also found in Documents is walked once, where it is listed.
+std::vector<WalkedFile> Generator::WriteAddOns(const fs::path& folder, const fs::path& p3d) {
+  const fs::path programData = folder / "ProgramData";
+  const fs::path appData = folder / "AppData";
+  const fs::path home = folder / "home";
+  const fs::path documents = home / "Documents" / "Prepar3D v4 Add-ons";
+  const fs::path library = folder / "Library";
+  const fs::path addons = folder / "Addons";
+  const fs::path config = fs::path("Lockheed Martin") / "Prepar3D v4";
+  result_->programData = programData.string();
+  result_->appData = appData.string();
+  result_->home = home.string();
+
+  std::vector<WalkedFile> walked;
+  // Layers put the absolute area before the relative one, whose area number is lower.
+  WriteAddOnFolder(library / "Example Field", "scenery", 0, walked);
+  WriteAddOnFolder(p3d / "Addon Scenery", "scenery", 1, walked);
+  WriteUnwalkedAirports(library / "Old Field", 2);
+  WriteText(programData / config / "scenery.cfg",
+            "[General]\r\nTitle=Prepar3D Scenery\r\nClean_on_Exit=TRUE\r\n\r\n" +
+                Area(1, "Default Terrain", "Scenery\\World", 1, true) +
+                Area(2, kRegions[0].folder, "scenery\\" + kRegions[0].folder, 2, true) +
+                Area(124, "Addon Scenery", "Addon Scenery", 126, true) +
+                Area(125, "Example Field", (library / "Example Field").string(), 125, true) +
+                Area(126, "Old Field", (library / "Old Field").string(), 127, false) +
+                Area(127, "Gone Field", (library / "Gone Field").string(), 128, true));
+
+  WriteAddOnFolder(addons / "Harbour Field" / "scenery", "", 3, walked);
+  WriteText(addons / "Harbour Field" / "add-on.xml",
+            AddOnXml("Harbour Field", {{"Scenery", "scenery"}}));
+  WriteUnwalkedAirports(addons / "Retired Field" / "scenery", 4);
+  WriteText(addons / "Retired Field" / "add-on.xml",
+            AddOnXml("Retired Field", {{"Scenery", "scenery"}}));
+  WriteText(programData / config / "add-ons.cfg", Package(0, addons / "Harbour Field", true) +
+                                                      Package(1, addons / "Retired Field", false));
+
+  WriteAddOnFolder(documents / "Mountain Strip" / "scenery", "", 5, walked);
+  WriteText(documents / "Mountain Strip" / "add-on.xml",
+            AddOnXml("Mountain Strip", {{"Scenery", "scenery"}}));
+  const fs::path valleyData = addons / "Valley Strip" / "data";
+  WriteAddOnFolder(valleyData, "scenery", 6, walked);
+  WriteText(addons / "Valley Strip" / "add-on.xml",
+            AddOnXml("Valley Strip", {{"Scenery", valleyData.string()}}));
+  WriteText(appData / config / "add-ons.cfg", Package(0, documents / "Mountain Strip", true) +
+                                                  Package(1, addons / "Valley Strip", true));
+
+  WriteAddOnFolder(documents / "Coastal Field" / "scenery", "", 7, walked);
+  WriteUnwalkedAirports(documents / "Coastal Field" / "texture", 8);
+  WriteOtherFile(documents / "Coastal Field" / "texture" / "ground.dds");
+  WriteText(documents / "Coastal Field" / "add-on.xml",
+            AddOnXml("Coastal Field", {{"Scenery", "scenery"}, {"Texture", "texture"}}));
+  WriteText(documents / "Notes" / "readme.txt", "Not a package: no add-on.xml.\r\n");
+  return walked;
 }
 
 void Generator::WriteOtherFile(const fs::path& path) {
@@ -442,16 +605,14 @@ void Generator::CopyFile(const fs::path& file, const fs::path& folder) {
   Write(folder / file.filename(), fixture::ReadFileBytes(file.string()));
 }
 
+void Generator::WriteText(const fs::path& path, const std::string& text) {
+  Write(path, ByteList(text.begin(), text.end()));
+}
+
 void Generator::Write(const fs::path& path, const ByteList& bytes) {
   fs::create_directories(path.parent_path());
   fixture::WriteFile(path.string(), bytes);
-  result_.bytesWritten += bytes.size();
-}
-
-std::string FileName(const char* format, int number) {
-  std::array<char, 32> name;
-  std::snprintf(name.data(), name.size(), format, number);
-  return name.data();
+  result_->bytesWritten += bytes.size();
 }
 
 void Generator::Run(const fs::path& folder) {
@@ -461,8 +622,8 @@ void Generator::Run(const fs::path& folder) {
   fs::create_directories(addon / "Utilities");
   const std::string config = "[Prepar3D]\r\nP3DROOTDIR=" + p3d.string() + "\r\n";
   Write(addon / "Bin" / "Prepar3DPathv4.cfg", ByteList(config.begin(), config.end()));
-  result_.addonRoot = addon.string();
-  result_.sceneryRoot = scenery.string();
+  result_->addonRoot = addon.string();
+  result_->sceneryRoot = scenery.string();
 
   std::vector<WalkedFile> files;
   const int fileCount =
@@ -483,7 +644,7 @@ void Generator::Run(const fs::path& folder) {
     const std::size_t r = static_cast<std::size_t>(i) % kRegions.size();
     const std::string name = FileName("ZCX%05d.bgl", 100 + i);
     files.push_back(WriteCorrectionFile(scenery / kRegions[r].folder / "scenery" / name,
-                                        kRegions[r], targets_[r]));
+                                        kRegions[r], targets_[r], options_.correctionsPerFile));
     files.back().region = kRegions[r].folder;
     files.back().name = name;
   }
@@ -501,22 +662,30 @@ void Generator::Run(const fs::path& folder) {
                        : scenery / region / "texture" / ("tex" + std::to_string(i) + ".bmp"));
   }
 
+  result_->correctionFiles = options_.correctionFiles;
   std::sort(files.begin(), files.end(), [](const WalkedFile& a, const WalkedFile& b) {
     return a.region != b.region ? ListedBefore(a.region, b.region) : ListedBefore(a.name, b.name);
   });
-  TableModel table(result_);
+  if (options_.addOnAirports > 0) {
+    for (WalkedFile& file : WriteAddOns(folder, p3d))
+      files.push_back(std::move(file));
+  }
+  TableModel table(*result_);
   for (const WalkedFile& file : files)
     table.Replay(file);
-  result_.airportFiles = fileCount;
-  result_.correctionFiles = options_.correctionFiles;
-  result_.otherBglFiles = options_.otherBglFiles;
-  result_.otherFiles = options_.otherFiles;
+  result_->airportFiles = fileCount;
+  result_->otherBglFiles = options_.otherBglFiles;
+  result_->otherFiles = options_.otherFiles;
 }
 
 void CheckOptions(const fs::path& folder, const SampleOptions& options) {
   if (options.airports < 1) throw std::runtime_error("the airport count must be at least 1");
   if (options.airportsPerFile < 1 || options.airportsPerFile > kMaxAirportsPerFile) {
     throw std::runtime_error("airports per file must be from 1 to " +
+                             std::to_string(kMaxAirportsPerFile));
+  }
+  if (options.addOnAirports < 0 || options.addOnAirports > kMaxAirportsPerFile) {
+    throw std::runtime_error("add-on airports must be from 0 to " +
                              std::to_string(kMaxAirportsPerFile));
   }
   if (options.otherBglFiles < 0 || options.otherFiles < 0 || options.correctionFiles < 0 ||

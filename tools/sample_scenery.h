@@ -26,6 +26,13 @@ struct SampleOptions {
   int correctionFiles = 10;                // one region after the other
   int correctionsPerFile = 12;
   int missedCorrectionPercent = 10;  // corrections of an airport no file has
+  // Above 0: scenery beyond the scenery folder, as Prepar3D v4 loads it, with this many airports
+  // in each add-on airport file. A Scenery Library (areas inside the scenery folder, outside it
+  // relative and absolute, one inactive, one missing), add-on packages in add-ons.cfg of
+  // ProgramData and AppData (one inactive) and in the Documents folder; their airports compiled
+  // as the Prepar3D v4 SDK compiles them, beside old-format BGL files and altitude correction
+  // files of an airport design editor.
+  int addOnAirports = 0;
 };
 
 // A full installation's size: 25,000 airports in 625 files, 3,000 BGL files without airports
@@ -36,6 +43,13 @@ SampleOptions Prepar3DScale();
 struct SampleScenery {
   std::string addonRoot;    // the add-on folder: the program goes into its Utilities folder
   std::string sceneryRoot;  // the Prepar3D root's "scenery" folder
+  // With add-ons, the known folders a refresh must be given (PROGRAMDATA, APPDATA, and HOME,
+  // whose Documents folder holds packages); empty without.
+  std::string programData;
+  std::string appData;
+  std::string home;
+  // The add-on folders a refresh walks after the scenery folder, in their order.
+  std::vector<std::string> addOnFolders;
   // The database's record lines in walk order, each with its line feed.
   std::vector<std::string> recordLines;
   int maxLineLength = 0;
@@ -52,8 +66,13 @@ struct SampleScenery {
   int correctionFiles = 0;
   int otherBglFiles = 0;
   int otherFiles = 0;
+  int addOnAirportFiles = 0;  // walked ones; their airports are in the counts above
+  int oldFormatFiles = 0;
   std::uint64_t bytesWritten = 0;
 };
+
+// The record lines as the database file holds them after its header, each ending in CR LF.
+std::string DatabaseRecords(const SampleScenery& scenery);
 
 // Makes the installation in `folder`, which must be missing or empty. Throws std::runtime_error
 // on a bad option or a file that cannot be written.

@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
@@ -82,7 +83,7 @@ class ConsoleTest : public ::testing::Test {
                 "#!/bin/sh\nprintf '%s' \"$1\" > '" + root_ + "/opened.txt'\n");
       fs::permissions(root_ + "/opener/xdg-open", fs::perms::owner_all);
     }
-    const std::string command = "PATH='" + root_ + "/opener' '" + root_ +
+    const std::string command = environment_ + "PATH='" + root_ + "/opener' '" + root_ +
                                 "/Utilities/Hangarscanv4' < '" + root_ + "/input.txt' > '" + root_ +
                                 "/output.txt' 2>&1";
     const int status = std::system(command.c_str());
@@ -115,6 +116,9 @@ class ConsoleTest : public ::testing::Test {
 
   fixture::TempDir dir_;
   std::string root_;
+  // Put before the program's command: by default no known folder of the machine running the
+  // tests is searched.
+  std::string environment_ = "PROGRAMDATA= APPDATA= HOME= ";
   std::string output_;
   int exitCode_ = -1;
 };
@@ -294,6 +298,52 @@ TEST_F(ConsoleTest, ARefreshOverAGeneratedSceneryWritesEveryAirportItExpects) {
                 line("Nbr of ILS found:", scenery.ilsFound) +
                 line("Max line lenght reached:", scenery.maxLineLength) +
                 line("Nbr of memory extension required:", 0));
+}
+
+// Add-on scenery found through the Scenery Library and through packages, walked after the
+// scenery folder in their order, with airports compiled by the Prepar3D v4 SDK among them.
+TEST_F(ConsoleTest, ARefreshFindsTheAddOnSceneryOfAGeneratedInstallation) {
+  sample::SampleOptions options;
+  options.airports = 10000;
+  options.otherBglFiles = 4;
+  options.otherBglBytes = 4 * 1024;
+  options.otherFiles = 4;
+  options.addOnAirports = 120;
+  const sample::SampleScenery scenery = sample::MakeSampleInstallation(root_ + "/sample", options);
+  ConfigV4("[Prepar3D]\r\nP3DROOTDIR=" + fs::path(scenery.sceneryRoot).parent_path().string() +
+           "\r\n");
+  environment_ = "PROGRAMDATA='" + scenery.programData + "' APPDATA='" + scenery.appData +
+                 "' HOME='" + scenery.home + "' ";
+
+  Run("refresh\nexit\n");
+
+  const std::string records = sample::DatabaseRecords(scenery);
+  const std::string database = Database();
+  const std::size_t header = database.find("\r\nNBRLINE=");
+  ASSERT_NE(header, std::string::npos);
+  EXPECT_EQ(database.substr(header + 2, database.find("\r\n", header + 2) + 2 - header - 2),
+            "NBRLINE=" + std::to_string(scenery.recordLines.size()) +
+                ";MAXLINELENGHT=" + std::to_string(scenery.maxLineLength) + ";\r\n");
+  EXPECT_TRUE(database.ends_with(records)) << "the records differ from the ones the sample expects";
+  EXPECT_EQ(exitCode_, 0);
+
+  const std::string log = LogBody();
+  std::string found;
+  const std::regex foundLine("Add-on scenery path found: [^\r]*\r\n");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), foundLine);
+       it != std::sregex_iterator(); ++it)
+    found += it->str();
+  std::string expected;
+  for (const std::string& folder : scenery.addOnFolders)
+    expected += "Add-on scenery path found: " + folder + "\r\n";
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+  for (const auto& [label, value] :
+       {std::pair<std::string, int>{"Nbr of runways found:", scenery.runwaysFound},
+        {"Nbr of airport corrected:", scenery.airportsCorrected},
+        {"Nbr of airport correction that miss the airport to correct :",
+         scenery.correctionsMissed}})
+    EXPECT_NE(log.find(label + " " + std::to_string(value) + "\r\n"), std::string::npos) << label;
 }
 
 // The outputs of seed 42 as they were before the refresh was made fast: no speed-up may change a

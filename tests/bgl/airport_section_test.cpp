@@ -29,6 +29,7 @@ using fixture::Com;
 using fixture::Helipad;
 using fixture::OtherSubRecord;
 using fixture::Runway;
+using fixture::RunwayV4;
 using fixture::ShiftedIdent;
 using Kind = PlatformEvent::Kind;
 
@@ -122,6 +123,66 @@ TEST_F(AirportSectionTest, StoresAirportsWithTheirTextsAndCounters) {
   EXPECT_EQ(counters.ComsFound, 3);
   EXPECT_EQ(counters.MemoryExtensions, 0);
   EXPECT_EQ(gBgl.IlsPlaceholderCount, 1);
+}
+
+// Runways as the Prepar3D v4 SDK writes them: 68 bytes and the runway's own sub-records.
+std::vector<ByteList> SdkRunwayNest() {
+  return {fixture::BlastPad(true), fixture::BlastPad(false),      fixture::Vasi(0x000B),
+          fixture::Vasi(0x000E),   fixture::ApproachLights(true), fixture::ApproachLights(false)};
+}
+
+TEST_F(AirportSectionTest, SdkRunwaysAreRunwaysLikeTheOlderRecord) {
+  fixture::RunwaySubRecord bothEnds;
+  bothEnds.primaryIls = fixture::IdentNumber("ISEA");
+  bothEnds.secondaryIls = fixture::IdentNumber("ITNJ");
+  fixture::RunwaySubRecord cross;
+  cross.surface = 1;
+  cross.primaryNumber = 3;
+  cross.primaryDesignator = 0;
+  cross.secondaryNumber = 21;
+  cross.secondaryDesignator = 0;
+  cross.length = 2500.9f;
+  ASSERT_EQ(RunwayV4().size(), 68u);
+  struct Case {
+    const char* what;
+    std::vector<ByteList> subRecords;
+    const char* runwayText;
+    int runways;
+    int placeholders;
+  };
+  const Case cases[] = {
+      {"alone, no nest", {RunwayV4()}, "@R4,3627,16L,34R;", 1, 0},
+      {"nested sub-records and ILS on both ends, beside the older record",
+       {OtherSubRecord(0x0040, 30), RunwayV4(bothEnds, SdkRunwayNest()), Runway(cross),
+        OtherSubRecord(0x0041, 40), Com(6, 118700000)},
+       "@R4,3627,16L,34R$ILSREPLACESTOUT1:ISEA$$ILSREPLACESTOUT2:ITNJ$;@R1,2500,3,21;",
+       2,
+       2},
+      {"only SDK runways, no helipad: stored, not a correction",
+       {RunwayV4(cross, SdkRunwayNest()), RunwayV4({}, {fixture::Vasi(0x000C)})},
+       "@R1,2500,3,21;@R4,3627,16L,34R;",
+       2,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetRun();
+    DecodeAirports({AirportRecord(Airport("KSEA", 123456), c.subRecords)});
+    EXPECT_EQ(gState.ErrorCount, 0);
+    ASSERT_EQ(gBgl.iAirpNmbr, 1);
+    EXPECT_FALSE(HoldsCorrection(gAirportSlots[0]));
+    EXPECT_EQ(RunwayText(0),
+              "\x80"
+              "1234;" +
+                  std::string(c.runwayText));
+    EXPECT_EQ(gAirportSlots[0].IlsPending, c.placeholders > 0 ? 1 : 0);
+    EXPECT_EQ(gBgl.IlsPlaceholderCount, c.placeholders);
+    const RefreshCounters& counters = gState.Counters;
+    EXPECT_EQ(counters.RunwaysFound, c.runways);
+    EXPECT_EQ(counters.AirportStructures, 1);
+    EXPECT_EQ(counters.AirportsWithoutRunway, 0);
+    EXPECT_EQ(counters.CorrectionsMissed, 0);
+  }
 }
 
 TEST_F(AirportSectionTest, EverySubsectionOfEveryAirportSectionIsDecodedInOrder) {
@@ -340,6 +401,8 @@ TEST_F(AirportSectionTest, AnAirportWithNeitherRunwayNorHelipadGoesToTheCorrecti
 }
 
 TEST_F(AirportSectionTest, MalformedSubRecordsBypassTheAirportWithoutReadingOutside) {
+  fixture::RunwaySubRecord nestPastTheEnd;
+  nestPastTheEnd.size = 100;
   struct Case {
     const char* what;
     std::vector<ByteList> subRecords;
@@ -355,6 +418,10 @@ TEST_F(AirportSectionTest, MalformedSubRecordsBypassTheAirportWithoutReadingOuts
        {OtherSubRecord(0x0019, 4, 0xFFFFFFFFu)},
        "id 0x0019 size 4294967295 at offset 0 of 10"},
       {"runway too short", {OtherSubRecord(0x0004, 29)}, "id 0x0004 size 35 at offset 0 of 35"},
+      {"SDK runway too short", {OtherSubRecord(0x003E, 29)}, "id 0x003e size 35 at offset 0 of 35"},
+      {"SDK runway's nest past its end",
+       {RunwayV4(nestPastTheEnd, {fixture::Vasi()})},
+       "id 0x003e size 100 at offset 0 of 92"},
       {"COM too short", {OtherSubRecord(0x0012, 5)}, "id 0x0012 size 11 at offset 0 of 11"},
       {"header cut by the end",
        {Runway(), ByteList{0x26, 0x00, 0x06}},

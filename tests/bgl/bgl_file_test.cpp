@@ -104,6 +104,36 @@ TEST_F(BglFileTest, MoreThanNineHundredNinetySectionsAbandonTheFile) {
   EXPECT_TRUE(gState.CurrentBglFile.IsOpen()) << "an abandoned file stays open";
 }
 
+// Files of the format before the section table carry no header id: their VOR fields stand where
+// the section count is read. Visual scenery without VORs reads as no section and passes
+// silently; VORs from a channel above 0 read as more than 990 sections, reported as such.
+TEST_F(BglFileTest, OldFormatFilesAreReadAsTheirHeaderBytesSay) {
+  struct Case {
+    const char* what;
+    std::uint32_t vorData;
+    std::uint16_t lowestChannel;
+    std::vector<std::string> calls;
+    int errors;
+  };
+  const Case cases[] = {
+      {"visual scenery, no VOR", 0, 0, {"substitution"}, 0},
+      {"VORs from channel 50", 0x0400, 50, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform->events.clear();
+    gCalls.clear();
+    gState.ErrorCount = 0;
+    const std::string path = dir.Join("OBJ.BGL");
+    fixture::WriteFile(path, fixture::OldFormatBgl(std::vector<std::uint8_t>(4096, 0x21), c.vorData,
+                                                   c.lowestChannel));
+    DecodeBglFile(path);
+    EXPECT_EQ(gCalls, c.calls);
+    EXPECT_EQ(gState.ErrorCount, c.errors);
+    EXPECT_EQ(Boxes().size(), static_cast<std::size_t>(c.errors));
+  }
+}
+
 TEST_F(BglFileTest, ShortReadsOfTheTablesAreReportedWithTheirLabels) {
   struct Case {
     std::size_t length;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -11,7 +12,10 @@
 #include "base/text.h"
 #include "bgl/bgl_file.h"
 #include "bglwriter/bgl_writer.h"
+#include "env/installation.h"
 #include "env/scenery_walk.h"
+#include "platform/platform.h"
+#include "refresh/refresh_command.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -74,25 +78,116 @@ TEST_F(SampleSceneryTest, TheSameSeedMakesTheSameScenery) {
   EXPECT_NE(Files(first.sceneryRoot), Files(other.sceneryRoot));
 }
 
-TEST_F(SampleSceneryTest, TheWalkFindsExactlyTheLinesTheSampleExpects) {
-  const SampleScenery scenery = MakeSampleInstallation(dir.Join("sample"), Small(3));
-  WalkScenery(scenery.sceneryRoot, DecodeBglFile);
+// The scenery folder's walk, then each add-on folder's in the sample's order: what a refresh
+// does once it has found the add-on folders.
+TEST_F(SampleSceneryTest, TheWalksFindExactlyTheLinesTheSampleExpects) {
+  for (const int addOnAirports : {0, 60}) {
+    SCOPED_TRACE(addOnAirports);
+    ResetRun();
+    SampleOptions options = Small(3);
+    options.addOnAirports = addOnAirports;
+    const SampleScenery scenery =
+        MakeSampleInstallation(dir.Join("sample" + std::to_string(addOnAirports)), options);
+    WalkScenery(scenery.sceneryRoot, DecodeBglFile);
+    for (const std::string& folder : scenery.addOnFolders)
+      WalkScenery(folder, DecodeBglFile);
+    EXPECT_EQ(gState.ErrorCount, 0);
+    std::vector<std::string> lines;
+    for (int i = 0; i < gState.Counters.AirportsStored; ++i)
+      lines.emplace_back(TextOf(gState.AirportTable[i]));
+    EXPECT_EQ(lines, scenery.recordLines);
+    const RefreshCounters& counters = gState.Counters;
+    EXPECT_EQ(counters.MaxLineLength, scenery.maxLineLength);
+    EXPECT_EQ(counters.AirportStructures, scenery.airportStructures);
+    EXPECT_EQ(counters.AirportsWithoutRunway, scenery.airportsWithoutRunway);
+    EXPECT_EQ(counters.HelipadOnlyAirports, scenery.helipadOnlyAirports);
+    EXPECT_EQ(counters.RunwaysFound, scenery.runwaysFound);
+    EXPECT_EQ(counters.ComsFound, scenery.comsFound);
+    EXPECT_EQ(counters.IlsFound, scenery.ilsFound);
+    EXPECT_EQ(counters.AirportsCorrected, scenery.airportsCorrected);
+    EXPECT_EQ(counters.AltitudesCorrected, scenery.altitudesCorrected);
+    EXPECT_EQ(counters.CorrectionsMissed, scenery.correctionsMissed);
+  }
+}
+
+// Which folders are walked is the discovery's to decide; the sample must give it every case:
+// folders to walk, and folders holding airports that must not be walked.
+TEST_F(SampleSceneryTest, AddOnsComeWithTheirConfigurationAndFoldersNotToWalk) {
+  SampleOptions options = Small(5);
+  const SampleScenery without = MakeSampleInstallation(dir.Join("without"), options);
+  EXPECT_TRUE(without.addOnFolders.empty());
+  EXPECT_EQ(without.programData, "");
+  EXPECT_FALSE(fs::exists(dir.Join("without/ProgramData")));
+
+  options.addOnAirports = 40;
+  const SampleScenery scenery = MakeSampleInstallation(dir.Join("with"), options);
+  const fs::path root = dir.Join("with");
+  EXPECT_EQ(scenery.programData, (root / "ProgramData").string());
+  EXPECT_EQ(scenery.appData, (root / "AppData").string());
+  EXPECT_EQ(scenery.home, (root / "home").string());
+  const fs::path config = fs::path("Lockheed Martin") / "Prepar3D v4";
+  for (const fs::path& file :
+       {root / "ProgramData" / config / "scenery.cfg",
+        root / "ProgramData" / config / "add-ons.cfg", root / "AppData" / config / "add-ons.cfg"})
+    EXPECT_TRUE(fs::is_regular_file(file)) << file;
+  const fs::path documents = root / "home" / "Documents" / "Prepar3D v4 Add-ons";
+  const fs::path p3d = fs::path(scenery.sceneryRoot).parent_path();
+  const std::vector<std::string> walked = {
+      (root / "Library" / "Example Field").string(),
+      (p3d / "Addon Scenery").string(),
+      (root / "Addons" / "Harbour Field" / "scenery").string(),
+      (documents / "Mountain Strip" / "scenery").string(),
+      (root / "Addons" / "Valley Strip" / "data").string(),
+      (documents / "Coastal Field" / "scenery").string(),
+  };
+  EXPECT_EQ(scenery.addOnFolders, walked);
+  for (const fs::path& notWalked :
+       {root / "Library" / "Old Field", root / "Addons" / "Retired Field",
+        documents / "Coastal Field" / "texture"}) {
+    const auto files = Files(notWalked.string());
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const auto& file) {
+      return file.first.ends_with(".bgl");
+    })) << notWalked;
+  }
+  EXPECT_EQ(scenery.addOnAirportFiles, 6);
+  EXPECT_GT(scenery.oldFormatFiles, 0);
+  EXPECT_EQ(scenery.correctionFiles, 10 + 5) << "the altitude correction files";
+  EXPECT_EQ(Files(without.sceneryRoot), Files(scenery.sceneryRoot))
+      << "the scenery folder does not change";
+}
+
+// A whole refresh as the program runs it, on the platform under test: installation found from
+// the executable's place, add-on scenery from the known folders, the database written.
+TEST_F(SampleSceneryTest, ARefreshWritesTheSampleLinesWithItsAddOnsInTheirOrder) {
+  SampleOptions options = Small(11);
+  options.airports = 10000;
+  options.airportsPerFile = 400;
+  options.addOnAirports = 80;
+  const SampleScenery scenery = MakeSampleInstallation(dir.Join("sample"), options);
+  const fs::path addon = scenery.addonRoot;
+  platform->executablePath = (addon / "Utilities" / "Hangarscanv4.exe").string();
+  platform->SetKnownFolder(KnownFolder::ProgramData, scenery.programData);
+  platform->SetKnownFolder(KnownFolder::RoamingAppData, scenery.appData);
+  platform->SetKnownFolder(KnownFolder::Documents, (fs::path(scenery.home) / "Documents").string());
+  ASSERT_EQ(DiscoverInstallation(), Discovery::Ready);
+
+  RunRefresh();
+
   EXPECT_EQ(gState.ErrorCount, 0);
-  std::vector<std::string> lines;
-  for (int i = 0; i < gState.Counters.AirportsStored; ++i)
-    lines.emplace_back(TextOf(gState.AirportTable[i]));
-  EXPECT_EQ(lines, scenery.recordLines);
-  const RefreshCounters& counters = gState.Counters;
-  EXPECT_EQ(counters.MaxLineLength, scenery.maxLineLength);
-  EXPECT_EQ(counters.AirportStructures, scenery.airportStructures);
-  EXPECT_EQ(counters.AirportsWithoutRunway, scenery.airportsWithoutRunway);
-  EXPECT_EQ(counters.HelipadOnlyAirports, scenery.helipadOnlyAirports);
-  EXPECT_EQ(counters.RunwaysFound, scenery.runwaysFound);
-  EXPECT_EQ(counters.ComsFound, scenery.comsFound);
-  EXPECT_EQ(counters.IlsFound, scenery.ilsFound);
-  EXPECT_EQ(counters.AirportsCorrected, scenery.airportsCorrected);
-  EXPECT_EQ(counters.AltitudesCorrected, scenery.altitudesCorrected);
-  EXPECT_EQ(counters.CorrectionsMissed, scenery.correctionsMissed);
+  const auto bytes = fixture::ReadFileBytes((addon / "Bin" / "IcaoDbWgdV4.db").string());
+  const std::string database(bytes.begin(), bytes.end());
+  EXPECT_NE(database.find("\r\nNBRLINE=" + std::to_string(scenery.recordLines.size()) +
+                          ";MAXLINELENGHT=" + std::to_string(scenery.maxLineLength) + ";\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(database.ends_with(sample::DatabaseRecords(scenery)))
+      << "the records differ from the ones the sample expects";
+  std::vector<std::string> walked;
+  const std::string prefix = "Add-on scenery path found: ";
+  for (const PlatformEvent& event : platform->Only(PlatformEvent::Kind::Log)) {
+    if (event.text.starts_with(prefix))
+      walked.push_back(event.text.substr(prefix.size(), event.text.size() - prefix.size() - 1));
+  }
+  EXPECT_EQ(walked, scenery.addOnFolders);
 }
 
 TEST_F(SampleSceneryTest, RefusesAFolderThatIsNotEmptyAndBadCounts) {
