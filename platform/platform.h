@@ -52,9 +52,6 @@ class Platform {
   virtual bool ListDirectory(const std::string& folder, const ListingVisitor& visit) = 0;
   // The shell's "open" action; its result is not checked.
   virtual void ShellOpen(const std::string& path) = 0;
-  // A hint that this memory is about to be filled: where the system has large pages, using them
-  // spares one page fault per few table lines. Only the POSIX platform acts on it (on Linux).
-  virtual void AdviseDenseUse(void* /*begin*/, std::size_t /*bytes*/) {}
 };
 
 // The platform in use; set once by program start (or by a test) before anything else runs.

@@ -32,11 +32,11 @@ const char* const kNewKey = "177690347499";
 class AirportCorrectionTest : public fixture::CoreTest {
  protected:
   static void StoreLine(const std::string& line, const char* ident = "KSEA") {
-    const int i = gState.Counters.AirportsStored++;
-    CopyText(gState.AirportTable[i], line);
-    gState.AirportKeyList[i] = ShiftedIdent(ident);
+    gState.AirportKeyList[static_cast<std::size_t>(gState.Counters.AirportsStored)] =
+        ShiftedIdent(ident);
+    fixture::StoreTableLine(line);
   }
-  static std::string Line(int i) { return std::string(TextOf(gState.AirportTable[i])); }
+  static std::string Line(int i) { return std::string(gState.AirportTable.Line(i)); }
 
   // Slot iAirpNmbr as the airport decoder hands it over: a fixed part and a position key, its
   // texts left by an earlier airport.
@@ -346,7 +346,7 @@ class CorrectionWalkTest : public fixture::CoreTest {
     fixed.altitude = altitude;
     return fixed;
   }
-  static std::string Line(int i) { return std::string(TextOf(gState.AirportTable[i])); }
+  static std::string Line(int i) { return std::string(gState.AirportTable.Line(i)); }
 
   std::string path_;
 };
