@@ -195,19 +195,24 @@ TEST_F(AirportCorrectionTest, ALineGrowsOrShrinksWithItsFieldAndTheMaximumFollow
   const std::string longField =
       "177691347450KSEA;A;B;\x80"
       "12345;@R1,2,3,4;\n";
+  // Between two lines of another airport, which a line that grows must leave as they are.
+  StoreLine(kSeattle, "KPDX");
   StoreLine(shortField);
+  StoreLine(kHeliport, "KPDX");
   gState.Counters.MaxLineLength = static_cast<std::int32_t>(shortField.size());
   EXPECT_EQ(Correct(1234500), CorrectionOutcome::Corrected);
-  EXPECT_EQ(Line(0), kNewKey + longField.substr(12));
+  EXPECT_EQ(Line(1), kNewKey + longField.substr(12));
   EXPECT_EQ(gState.Counters.MaxLineLength, static_cast<std::int32_t>(longField.size()))
       << "the database header must cover the grown line";
 
   EXPECT_EQ(Correct(500), CorrectionOutcome::Corrected);
-  EXPECT_EQ(Line(0), kNewKey + shortField.substr(12));
+  EXPECT_EQ(Line(1), kNewKey + shortField.substr(12));
   EXPECT_EQ(gState.Counters.MaxLineLength, static_cast<std::int32_t>(longField.size()));
   EXPECT_EQ(gState.Counters.AirportsCorrected, 2);
   EXPECT_EQ(gState.Counters.AltitudesCorrected, 2);
   EXPECT_EQ(gBgl.iAirpNmbr, 2) << "each correction keeps a slot";
+  EXPECT_EQ(Line(0), kSeattle);
+  EXPECT_EQ(Line(2), kHeliport);
 }
 
 TEST_F(AirportCorrectionTest, TheFirstQualifyingLineInTableOrderIsCorrected) {
