@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/airport_key_index.h"
+#include "base/line_table.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
 
@@ -16,12 +17,13 @@ namespace hangarscan {
 inline constexpr int kTableLines = 50000;  // counted lines; one spare slot follows them
 inline constexpr int kTableSlots = kTableLines + 1;
 static_assert(kTableSlots == AirportKeyIndex::kLines);
-inline constexpr int kSlotBytes = 1000;
-// Longest line the table takes, line feed included; a slot holds it with its terminator.
-inline constexpr int kMaxRecordLineLength = kSlotBytes - 1;
+// Longest line the table takes, line feed included.
+inline constexpr int kMaxRecordLineLength = 999;
 inline constexpr int kMessageScratchBytes = 40000;
 
-using TableSlot = std::array<char, kSlotBytes>;
+// The record lines in insertion order, the spare one included. Its arena is as large as 1,000
+// bytes a line, but a run touches only the bytes of the lines it stores.
+using AirportLineTable = LineTable<kTableSlots, kMaxRecordLineLength, kTableSlots * 1000>;
 
 // Stored together, in this order, and cleared together.
 struct RefreshCounters {
@@ -45,7 +47,7 @@ struct RefreshState {
   PathText LogPath;
   PathText SceneryRoot;
 
-  std::array<TableSlot, kTableSlots> AirportTable;
+  AirportLineTable AirportTable;
   std::array<std::uint32_t, kTableSlots> AirportKeyList;  // encoded ICAO ident of each line
   AirportKeyIndex KeyIndex;                               // the corrections' way into the list
   RefreshCounters Counters;
@@ -60,8 +62,7 @@ struct RefreshState {
 extern RefreshState gState;
 
 // Clears the run part at the start of a refresh: ErrorCount, the counters, the table and its keys.
-// Only the slots the last run stored and the spare slot can hold anything, so only they are
-// cleared: a first refresh touches no page of the table.
+// Only the keys the last run stored can be set, so only they are cleared.
 void ResetRun();
 
 // Puts all of it back to what program start has: no BGL file open, no paths, the run part and

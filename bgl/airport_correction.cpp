@@ -63,37 +63,53 @@ long OldAltitudeValue(std::string_view line, const AltitudeField& field) {
   return std::strtol(digits.data(), nullptr, 10);
 }
 
-// Puts the new field in place of the old one, the rest of the line kept behind it. False, with
-// the line unchanged, when the line would not fit its slot.
-bool ReplaceAltitudeField(TableSlot& line, const AltitudeField& field, std::string_view newField) {
-  const std::size_t length = TextOf(line).size();
-  const std::size_t tailAt = field.semicolon + 1;
-  const std::size_t tailLength = length - tailAt;
-  const std::size_t newLength = field.marker + newField.size() + tailLength;
+// A stored line with the correction's edits; a whole line always fits.
+using EditedLine = std::array<char, kMaxRecordLineLength>;
+
+// Puts the new field in place of the old one, the rest of the line kept behind it. False when
+// the line would grow past the longest the table takes.
+bool ReplaceAltitudeField(int i, std::string_view line, const AltitudeField& field,
+                          std::string_view newField) {
+  const std::string_view tail = line.substr(field.semicolon + 1);
+  const std::size_t newLength = field.marker + newField.size() + tail.size();
   if (newLength > static_cast<std::size_t>(kMaxRecordLineLength)) return false;
-  std::memmove(line.data() + field.marker + newField.size(), line.data() + tailAt, tailLength);
-  std::memcpy(line.data() + field.marker, newField.data(), newField.size());
-  line[newLength] = '\0';
+  EditedLine edited;
+  std::memcpy(edited.data(), line.data(), field.marker);
+  std::memcpy(edited.data() + field.marker, newField.data(), newField.size());
+  std::memcpy(edited.data() + field.marker + newField.size(), tail.data(), tail.size());
+  gState.AirportTable.Replace(i, {edited.data(), newLength});
   // The header's maximum must cover every line of the file, a corrected one too.
   gState.Counters.MaxLineLength =
       std::max(gState.Counters.MaxLineLength, static_cast<std::int32_t>(newLength));
   return true;
 }
 
-// Applies the new altitude to the line; false when the line has no usable altitude field.
-bool CorrectAltitude(TableSlot& line, std::int32_t newValue) {
-  const std::optional<AltitudeField> field = FindAltitudeField(TextOf(line));
+// Applies the new altitude to line i; false when the line has no usable altitude field.
+bool CorrectAltitude(int i, std::int32_t newValue) {
+  const std::string_view line = gState.AirportTable.Line(i);
+  const std::optional<AltitudeField> field = FindAltitudeField(line);
   if (!field) return false;
-  const long oldValue = OldAltitudeValue(TextOf(line), *field);
+  const long oldValue = OldAltitudeValue(line, *field);
   CorrectionText newField;
   const int newFieldLength =
       FormatText(newField.data(), newField.size(), "%c%i;", kAltitudeMarker, newValue);
-  if (!ReplaceAltitudeField(line, *field,
+  if (!ReplaceAltitudeField(i, line, *field,
                             {newField.data(), static_cast<std::size_t>(newFieldLength)}))
     return false;
   ++gState.Counters.AirportsCorrected;
   if (oldValue != newValue) ++gState.Counters.AltitudesCorrected;
   return true;
+}
+
+// Writes the correction's key and ident over the start of line i, in place.
+void Rekey(int i, std::string_view keyAndIdent) {
+  // Keys print from 32-bit fields, 15 characters at most, and a stored line holds its own key,
+  // ident and six more characters: the copy stays before the line feed.
+  const std::string_view line = gState.AirportTable.Line(i);
+  EditedLine edited;
+  std::memcpy(edited.data(), line.data(), line.size());
+  std::memcpy(edited.data(), keyAndIdent.data(), std::min(keyAndIdent.size(), line.size()));
+  gState.AirportTable.Replace(i, {edited.data(), line.size()});
 }
 
 }  // namespace
@@ -111,11 +127,8 @@ CorrectionOutcome ApplyAirportCorrection(BglAirportSlot& slot, std::string_view 
   // The lines of the ident in table order, as a scan of the key list would meet them.
   for (int i = gState.KeyIndex.First(ident); i >= 0; i = gState.KeyIndex.Next(i)) {
     found = true;
-    TableSlot& line = gState.AirportTable[i];
-    // Keys print from 32-bit fields, 15 characters at most, and a stored line holds its own key,
-    // ident and six more characters: the copy stays before the line feed.
-    std::memcpy(line.data(), keyAndIdent.data(), static_cast<std::size_t>(keyAndIdentLength));
-    if (CorrectAltitude(line, newValue)) return Kept(slot, CorrectionOutcome::Corrected);
+    Rekey(i, {keyAndIdent.data(), static_cast<std::size_t>(keyAndIdentLength)});
+    if (CorrectAltitude(i, newValue)) return Kept(slot, CorrectionOutcome::Corrected);
   }
   if (found) return CorrectionOutcome::Dropped;
   ++gState.Counters.CorrectionsMissed;

@@ -24,9 +24,9 @@ struct LineFields {
     return length;
   }
 
-  // `slot` has room for Length() characters and the terminator.
-  void WriteTo(TableSlot& slot) const {
-    char* out = slot.data();
+  // Joins the fields in `line`, which has room for Length() characters; answers the line.
+  std::string_view WriteTo(std::array<char, kMaxRecordLineLength>& line) const {
+    char* out = line.data();
     auto put = [&out](std::string_view piece) {
       std::memcpy(out, piece.data(), piece.size());
       out += piece.size();
@@ -41,7 +41,7 @@ struct LineFields {
     put(text[4]);
     put(text[5]);
     put("\n");
-    *out = '\0';
+    return {line.data(), static_cast<std::size_t>(out - line.data())};
   }
 };
 
@@ -87,7 +87,8 @@ Flow InsertRecordLine(const ResolvedAirport& airport) {
   RefreshCounters& counters = gState.Counters;
   // The spare slot after the last counted one takes the line that finds the table full.
   const int i = counters.AirportsStored;
-  fields.WriteTo(gState.AirportTable[i]);
+  std::array<char, kMaxRecordLineLength> line;
+  gState.AirportTable.Append(fields.WriteTo(line));
   gState.AirportKeyList[i] = airport.EncodedIdent;
   counters.MaxLineLength = std::max(counters.MaxLineLength, TestLenghtOfResult);
   if (i >= kTableLines) {

@@ -125,13 +125,15 @@ void CheckTableInvariants() {
     Fail("iAirpNmbr out of range");
   if (gState.ErrorCount < 0) Fail("ErrorCount below zero");
   for (int i = 0; i < counters.AirportsStored; ++i) {
-    const TableSlot& line = gState.AirportTable[i];
-    const std::size_t length = strnlen(line.data(), line.size());
-    if (length == 0 || length >= line.size()) Fail("a stored line is empty or has no terminator");
-    // The database's line count (NBRLINE) relies on one line feed a line.
-    if (std::memchr(line.data(), '\n', length) != &line[length - 1])
+    const std::string_view line = gState.AirportTable.Line(i);
+    if (line.empty() || line.size() > static_cast<std::size_t>(kMaxRecordLineLength))
+      Fail("a stored line is empty or too long");
+    // The database's line count (NBRLINE) relies on one line feed a line; the file's "%s" lines
+    // on no zero byte.
+    if (line.find('\n') != line.size() - 1)
       Fail("a stored line does not end with its only line feed");
-    if (static_cast<std::int64_t>(length) > counters.MaxLineLength)
+    if (line.find('\0') != std::string_view::npos) Fail("a stored line holds a zero byte");
+    if (static_cast<std::int64_t>(line.size()) > counters.MaxLineLength)
       Fail("a stored line is longer than MaxLineLength");
   }
 }

@@ -59,9 +59,6 @@ class Platform {
   // The folder's path as the program opens paths, without a separator at its end; empty when
   // the system names none (on POSIX an unset or empty variable), and then it is not searched.
   virtual std::string KnownFolderPath(KnownFolder /*folder*/) { return {}; }
-  // A hint that this memory is about to be filled: where the system has large pages, using them
-  // spares one page fault per few table lines. Only the POSIX platform acts on it (on Linux).
-  virtual void AdviseDenseUse(void* /*begin*/, std::size_t /*bytes*/) {}
 };
 
 // The platform in use; set once by program start (or by a test) before anything else runs.

@@ -44,7 +44,7 @@ bool WriteContent(TextOutFile& file) {
              gState.Counters.AirportsStored, gState.Counters.MaxLineLength);
   if (!file.Write(TextOf(header))) return false;
   for (int i = 0; i < gState.Counters.AirportsStored; ++i) {
-    if (!file.Write(TextOf(gState.AirportTable[i]))) return false;
+    if (!file.Write(gState.AirportTable.Line(i))) return false;
   }
   return file.Flush();
 }

@@ -6,7 +6,7 @@
 
 namespace hangarscan {
 
-// Writes slots 0 to AirportsStored - 1 of the AirportTable. False after its own box and log line
+// Writes lines 0 to AirportsStored - 1 of the AirportTable. False after its own box and log line
 // when the file could not be opened or written; ErrorCount is never changed.
 bool WriteDatabaseFile();
 

@@ -25,7 +25,6 @@ class PosixPlatform : public Platform {
   void ShellOpen(const std::string& path) override;
   // PROGRAMDATA, APPDATA and $HOME/Documents.
   std::string KnownFolderPath(KnownFolder folder) override;
-  void AdviseDenseUse(void* begin, std::size_t bytes) override;
 
   bool closeRequested() const { return closeRequested_; }
   // Reads one line of input without its line end; false at the end of input.

@@ -19,8 +19,9 @@ TEST_F(RefreshStateTest, ResetClearsTheRunButKeepsPathsAndStatusPacing) {
   gState.Counters.AirportsStored = 2;
   gState.Counters.HelipadOnlyAirports = 7;
   gState.StatusCounter = 17;
-  CopyText(gState.AirportTable[0], "line\n");
-  CopyText(gState.AirportTable[kTableLines], "spare\n");
+  gState.AirportTable.Append("line\n");
+  gState.AirportTable.Append("spare\n");
+  gState.AirportKeyList[0] = 98;
   gState.AirportKeyList[kTableLines] = 99;
   CopyText(gState.SceneryRoot, "D:\\P3D\\scenery");
 
@@ -29,10 +30,8 @@ TEST_F(RefreshStateTest, ResetClearsTheRunButKeepsPathsAndStatusPacing) {
   EXPECT_EQ(gState.ErrorCount, 0);
   const RefreshCounters zero{};
   EXPECT_EQ(std::memcmp(&gState.Counters, &zero, sizeof zero), 0);
-  const auto allZero = [](const TableSlot& slot) {
-    return std::all_of(slot.begin(), slot.end(), [](char c) { return c == 0; });
-  };
-  EXPECT_TRUE(std::all_of(gState.AirportTable.begin(), gState.AirportTable.end(), allZero));
+  EXPECT_EQ(gState.AirportTable.Size(), 0);
+  EXPECT_EQ(gState.AirportTable.Line(0), "");
   EXPECT_TRUE(std::all_of(gState.AirportKeyList.begin(), gState.AirportKeyList.end(),
                           [](std::uint32_t key) { return key == 0; }));
   EXPECT_EQ(gState.StatusCounter, 17);

@@ -32,11 +32,11 @@ const char* const kNewKey = "177690347499";
 class AirportCorrectionTest : public fixture::CoreTest {
  protected:
   static void StoreLine(const std::string& line, const char* ident = "KSEA") {
-    const int i = gState.Counters.AirportsStored++;
-    CopyText(gState.AirportTable[i], line);
-    gState.AirportKeyList[i] = ShiftedIdent(ident);
+    gState.AirportKeyList[static_cast<std::size_t>(gState.Counters.AirportsStored)] =
+        ShiftedIdent(ident);
+    fixture::StoreTableLine(line);
   }
-  static std::string Line(int i) { return std::string(TextOf(gState.AirportTable[i])); }
+  static std::string Line(int i) { return std::string(gState.AirportTable.Line(i)); }
 
   // Slot iAirpNmbr as the airport decoder hands it over: a fixed part and a position key, its
   // texts left by an earlier airport.
@@ -195,19 +195,24 @@ TEST_F(AirportCorrectionTest, ALineGrowsOrShrinksWithItsFieldAndTheMaximumFollow
   const std::string longField =
       "177691347450KSEA;A;B;\x80"
       "12345;@R1,2,3,4;\n";
+  // Between two lines of another airport, which a line that grows must leave as they are.
+  StoreLine(kSeattle, "KPDX");
   StoreLine(shortField);
+  StoreLine(kHeliport, "KPDX");
   gState.Counters.MaxLineLength = static_cast<std::int32_t>(shortField.size());
   EXPECT_EQ(Correct(1234500), CorrectionOutcome::Corrected);
-  EXPECT_EQ(Line(0), kNewKey + longField.substr(12));
+  EXPECT_EQ(Line(1), kNewKey + longField.substr(12));
   EXPECT_EQ(gState.Counters.MaxLineLength, static_cast<std::int32_t>(longField.size()))
       << "the database header must cover the grown line";
 
   EXPECT_EQ(Correct(500), CorrectionOutcome::Corrected);
-  EXPECT_EQ(Line(0), kNewKey + shortField.substr(12));
+  EXPECT_EQ(Line(1), kNewKey + shortField.substr(12));
   EXPECT_EQ(gState.Counters.MaxLineLength, static_cast<std::int32_t>(longField.size()));
   EXPECT_EQ(gState.Counters.AirportsCorrected, 2);
   EXPECT_EQ(gState.Counters.AltitudesCorrected, 2);
   EXPECT_EQ(gBgl.iAirpNmbr, 2) << "each correction keeps a slot";
+  EXPECT_EQ(Line(0), kSeattle);
+  EXPECT_EQ(Line(2), kHeliport);
 }
 
 TEST_F(AirportCorrectionTest, TheFirstQualifyingLineInTableOrderIsCorrected) {
@@ -346,7 +351,7 @@ class CorrectionWalkTest : public fixture::CoreTest {
     fixed.altitude = altitude;
     return fixed;
   }
-  static std::string Line(int i) { return std::string(TextOf(gState.AirportTable[i])); }
+  static std::string Line(int i) { return std::string(gState.AirportTable.Line(i)); }
 
   std::string path_;
 };

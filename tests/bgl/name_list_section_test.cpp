@@ -87,7 +87,7 @@ class NameListSectionTest : public fixture::CoreTest {
   static std::vector<std::string> Lines() {
     std::vector<std::string> lines;
     for (int i = 0; i < gState.Counters.AirportsStored; ++i)
-      lines.emplace_back(TextOf(gState.AirportTable[i]));
+      lines.emplace_back(gState.AirportTable.Line(i));
     return lines;
   }
   // The part of each line between the ident and the COM area: "name;country".

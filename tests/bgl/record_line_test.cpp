@@ -25,7 +25,13 @@ using Kind = PlatformEvent::Kind;
 const std::string kPath = "scenery/a.bgl";
 
 std::string Line(int i) {
-  return std::string(TextOf(gState.AirportTable[i]));
+  return std::string(gState.AirportTable.Line(i));
+}
+
+// The table with `count` lines stored, as earlier files of the run would leave it.
+void FillTable(int count) {
+  for (int i = 0; i < count; ++i)
+    fixture::StoreTableLine("300000300000EGLL;A;B;\n");
 }
 
 class RecordLineTest : public fixture::CoreTest {
@@ -63,7 +69,6 @@ TEST_F(RecordLineTest, JoinsTheSlotAndTheNamesIntoOneLine) {
   EXPECT_EQ(gState.AirportKeyList[0], ShiftedIdent("KSEA"));
   EXPECT_EQ(gState.Counters.AirportsStored, 1);
   EXPECT_EQ(gState.Counters.MaxLineLength, static_cast<int>(Line(0).size()));
-  EXPECT_EQ(gState.AirportTable[0][Line(0).size() + 1], '\0') << "the rest of the slot stays zero";
   EXPECT_EQ(gState.ErrorCount, 0);
 }
 
@@ -134,7 +139,7 @@ TEST_F(RecordLineTest, ProgressIsShownOnceEvery51InsertionsAndCarriesOverIntoThe
 }
 
 TEST_F(RecordLineTest, ALineThatFindsTheTableFullGoesToTheSpareSlotAndIsReported) {
-  gState.Counters.AirportsStored = kTableLines;
+  FillTable(kTableLines);
   SetSlot("300000300000", std::string(100, 'c'), "");
   EXPECT_EQ(Insert(), Flow::Abandon);
   EXPECT_EQ(gState.Counters.AirportsStored, kTableLines);
@@ -155,7 +160,7 @@ TEST_F(RecordLineTest, ALineThatFindsTheTableFullGoesToTheSpareSlotAndIsReported
 // The real decoders, a file at a time, with the table one line short of full.
 class TableFullTest : public fixture::CoreTest {
  protected:
-  TableFullTest() { gState.Counters.AirportsStored = kTableLines - 1; }
+  TableFullTest() { FillTable(kTableLines - 1); }
 
   // A file whose airports are all named in its name list.
   std::string WriteFile(const std::string& name, const std::vector<const char*>& idents) {

@@ -45,7 +45,7 @@ class DatabaseFileTest : public fixture::CoreTest {
   void Store(const std::vector<std::string>& lines) {
     ResetRun();
     for (const std::string& line : lines) {
-      CopyText(gState.AirportTable[gState.Counters.AirportsStored++], line);
+      fixture::StoreTableLine(line);
       gState.Counters.MaxLineLength =
           std::max(gState.Counters.MaxLineLength, static_cast<std::int32_t>(line.size()));
     }
@@ -75,7 +75,7 @@ TEST_F(DatabaseFileTest, WritesTheHeaderThenEveryStoredLineAsItIs) {
        "x;y;z;\n"});
   // An 80-character line with its line feed counts 81 and takes 82 bytes.
   const std::string eighty = std::string(80, 'w') + "\n";
-  CopyText(gState.AirportTable[gState.Counters.AirportsStored++], eighty);
+  fixture::StoreTableLine(eighty);
   gState.Counters.MaxLineLength = 81;
 
   ASSERT_TRUE(WriteDatabaseFile());

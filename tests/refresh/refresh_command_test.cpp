@@ -30,8 +30,9 @@ Flow Decode(int) {
 }
 void StoreAirports(int count) {
   for (int i = 0; i < count; ++i) {
-    TableSlot& slot = gState.AirportTable[gState.Counters.AirportsStored++];
-    FormatText(slot.data(), slot.size(), "%012d;A;B;\n", i);
+    std::array<char, 32> line;
+    FormatText(line.data(), line.size(), "%012d;A;B;\n", i);
+    fixture::StoreTableLine(TextOf(line));
   }
   gState.Counters.MaxLineLength = 19;
 }
@@ -251,7 +252,7 @@ TEST_F(RefreshCommandTest, EachRunStartsFromAnEmptyTableAndATooSmallOneKeepsTheO
   const auto first = fixture::ReadFileBytes(DatabasePath());
   gDecode = [] {
     EXPECT_EQ(gState.Counters.AirportsStored, 0);
-    EXPECT_EQ(gState.AirportTable[0][0], '\0');
+    EXPECT_EQ(gState.AirportTable.Size(), 0);
     StoreAirports(12);
   };
   RunRefresh();

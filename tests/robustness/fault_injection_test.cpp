@@ -29,8 +29,9 @@ constexpr int kAirports = 10000;  // the fewest the database is written for
 // tested here.
 Flow StoreAirports(int) {
   for (int i = 0; i < kAirports; ++i) {
-    TableSlot& slot = gState.AirportTable[gState.Counters.AirportsStored++];
-    FormatText(slot.data(), slot.size(), "%012d;A%d;B;\n", i, i);
+    std::array<char, 40> line;
+    FormatText(line.data(), line.size(), "%012d;A%d;B;\n", i, i);
+    fixture::StoreTableLine(TextOf(line));
   }
   gState.Counters.MaxLineLength = 24;
   return Flow::GoOn;

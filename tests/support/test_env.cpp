@@ -88,4 +88,9 @@ std::string CoreTest::LogTexts() const {
   return all;
 }
 
+void StoreTableLine(std::string_view line) {
+  gState.AirportTable.Append(line);
+  ++gState.Counters.AirportsStored;
+}
+
 }  // namespace hangarscan::fixture

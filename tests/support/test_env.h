@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "bgl/bgl_file.h"
 #include "platform/scripted/scripted_platform.h"
@@ -55,6 +56,9 @@ inline Flow SkipSection(int) {
 inline void SkipSubstitution() {}
 
 class BglFile;
+
+// Stores a line in the airport table as the insertion does: appended and counted.
+void StoreTableLine(std::string_view line);
 
 class CoreTest : public ::testing::Test {
  protected:

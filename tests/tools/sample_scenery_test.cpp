@@ -94,7 +94,7 @@ TEST_F(SampleSceneryTest, TheWalksFindExactlyTheLinesTheSampleExpects) {
     EXPECT_EQ(gState.ErrorCount, 0);
     std::vector<std::string> lines;
     for (int i = 0; i < gState.Counters.AirportsStored; ++i)
-      lines.emplace_back(TextOf(gState.AirportTable[i]));
+      lines.emplace_back(gState.AirportTable.Line(i));
     EXPECT_EQ(lines, scenery.recordLines);
     const RefreshCounters& counters = gState.Counters;
     EXPECT_EQ(counters.MaxLineLength, scenery.maxLineLength);
