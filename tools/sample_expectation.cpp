@@ -10,6 +10,15 @@ namespace {
 
 const std::vector<std::string> kDesignators = {"", "L", "R", "C"};
 
+// Built by appending: GCC 12 takes a literal joined to a number's text at -O3 for an overlapping
+// copy and warns.
+std::string AltitudeField(std::int32_t altitude) {
+  std::string text(1, '\x80');
+  text += std::to_string(altitude);
+  text += ';';
+  return text;
+}
+
 }  // namespace
 
 bool ListedBefore(const std::string& a, const std::string& b) {
@@ -43,7 +52,9 @@ int RenderedIlsHeading(int variation, int heading) {
 
 std::string IlsText(char digit, const std::string& ident, std::uint32_t kilohertz, int variation,
                     int heading) {
-  return "$" + std::string(1, digit) + ident + "," + std::to_string(kilohertz) + "," +
+  std::string text(1, '$');
+  text += digit;
+  return text + ident + "," + std::to_string(kilohertz) + "," +
          std::to_string(RenderedIlsHeading(variation, heading)) + "$";
 }
 
@@ -69,7 +80,7 @@ std::string RecordLine(const fixture::AirportFixedPart& fixed, const std::string
                        const std::optional<std::string>& runwayFragments) {
   std::string runwayText;
   if (runwayFragments) {
-    runwayText = "\x80" + std::to_string(fixed.altitude / 100) + ";" + *runwayFragments;
+    runwayText = AltitudeField(fixed.altitude / 100) + *runwayFragments;
   }
   return PositionKey(fixed.longitude, fixed.latitude) + ident.substr(0, 4) + ";" +
          name.substr(0, 25) + ";" + country.substr(0, 25) + ";" + comText + runwayText + "\n";
@@ -114,7 +125,7 @@ bool TableModel::CorrectAltitude(std::string& line, std::int32_t altitude) {
   if (semicolon == std::string::npos || semicolon - marker > 9) return false;
   const long old =
       std::strtol(line.substr(marker + 1, semicolon - marker - 1).c_str(), nullptr, 10);
-  line.replace(marker, semicolon - marker + 1, "\x80" + std::to_string(altitude) + ";");
+  line.replace(marker, semicolon - marker + 1, AltitudeField(altitude));
   Longest(line.size());
   ++result_.airportsCorrected;
   if (old != altitude) ++result_.altitudesCorrected;
