@@ -7,6 +7,11 @@
 
 namespace hangarscan {
 
+// Sent to the main window with each status text, from whichever thread sets it (the refresh runs
+// on a thread of its own): lParam is the text, NUL-terminated, valid during the call. The window
+// shows it on its own thread.
+inline constexpr UINT kStatusTextMessage = WM_APP + 1;
+
 class Win32Platform : public Platform {
  public:
   BoxAnswer ShowMessageBox(BoxKind kind, std::string_view caption, std::string_view text) override;
@@ -18,12 +23,11 @@ class Win32Platform : public Platform {
   bool ListDirectory(const std::string& folder, const ListingVisitor& visit) override;
   void ShellOpen(const std::string& path) override;
 
-  // The main window and its status text control, once the dialog exists.
-  void AttachWindow(HWND dialog, HWND statusText);
+  // The main window, once the dialog exists.
+  void AttachWindow(HWND dialog) { dialog_ = dialog; }
 
  private:
   HWND dialog_ = nullptr;
-  HWND statusText_ = nullptr;
 };
 
 }  // namespace hangarscan
