@@ -12,7 +12,7 @@
 #     program;
 #  4. its database must equal the reference byte for byte, its log of the first refresh line for
 #     line (header, paths and durations aside);
-#  5. a long refresh (50,000 airports): while it runs the window must answer the probe's message
+#  5. a long refresh (50,000 airports in 10,000 files, 20,000 other files): while it runs the window must answer the probe's message
 #     within its second, again and again, and show the progress texts, then the final text; a
 #     second one is cut at Escape (pressed twice): the window must say it closes when the
 #     refresh ends, and close only then, with the database written whole, as the POSIX build's;
@@ -321,7 +321,9 @@ echo "databases equal: $(wc -l <"$win_db") lines, $(stat -c %s "$win_db") bytes"
 
 # --- A long refresh: the window answers while it runs, and closing waits for the run --------
 step "long refresh: the window answers while it runs"
-"$generator" "$work/big" --seed 11 --airports 50000 >/dev/null
+# Many small files: a refresh of several seconds under Wine, in a tree of about 150 MB.
+"$generator" "$work/big" --seed 11 --airports 50000 --airports-per-file 5 \
+  --other-bgl-files 10000 --other-bgl-kb 4 --other-files 10000 >/dev/null
 big_p3d="$work/big/Prepar3D v4"
 make_install "$work/big/win/Addon" "$exe" "$(windows_path "$big_p3d")"
 make_install "$work/big/posix/Addon" "$posix_exe" "$big_p3d"
