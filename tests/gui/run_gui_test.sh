@@ -342,7 +342,8 @@ answers=0 progress=""
 until runs_ended 1; do
   ping=$(timeout 60 wine "$probe_exe" ping </dev/null 2>>"$work/wine.txt") ||
     fail "the window did not answer during the refresh: $ping"
-  if status_text | grep -qE "$progress_pattern"; then progress=yes; fi
+  shown=$(status_text) || shown=""
+  if grep -qE "$progress_pattern" <<<"$shown"; then progress=$shown; fi
   # Only an answer that came while the run went on counts.
   runs_ended 1 || answers=$((answers + 1))
 done
@@ -350,6 +351,7 @@ echo "window answered $answers times during the refresh"
 [ "$answers" -ge 3 ] ||
   fail "the refresh ended after $answers answers, 3 expected: the tree is too small to tell"
 [ -n "$progress" ] || fail "no progress text was read during the refresh"
+echo "status text: $progress"
 expect_status 30 "$big_final"
 
 step "long refresh: Escape waits for the run to end"
