@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "base/refresh_state.h"
@@ -17,6 +18,8 @@ constexpr std::string_view kDashes =
 // Large enough for the longest line any caller composes (a dump of 2,000 characters with its
 // label, a read-error text with a full path).
 std::array<char, 65536> gLineBuffer;
+// The window's "Open log" may log while a refresh logs on its own thread: one line at a time.
+std::mutex gLineMutex;
 
 void AppendToLog(std::string_view text) {
   TextOutFile log;
@@ -26,6 +29,7 @@ void AppendToLog(std::string_view text) {
 }
 
 void AppendFormatted(const char* format, va_list args) {
+  const std::lock_guard lock(gLineMutex);
   const int wanted = std::vsnprintf(gLineBuffer.data(), gLineBuffer.size(), format, args);
   if (wanted < 0) return;
   const std::size_t length =

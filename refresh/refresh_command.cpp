@@ -1,6 +1,7 @@
 #include "refresh/refresh_command.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -20,12 +21,13 @@ namespace {
 constexpr int kNoDataThreshold = 10;
 constexpr int kWriteThreshold = 10000;
 
-bool gRunning = false;
+// Atomic: the window runs refreshes off its own thread.
+std::atomic<bool> gRunning = false;
 
 // Marks a run in progress for its whole length, whichever way it ends.
 class RunningGuard {
  public:
-  RunningGuard() { gRunning = true; }
+  RunningGuard() = default;
   ~RunningGuard() { gRunning = false; }
   RunningGuard(const RunningGuard&) = delete;
   RunningGuard& operator=(const RunningGuard&) = delete;
@@ -111,7 +113,7 @@ void ReportCompletion(float seconds) {
 }  // namespace
 
 void RunRefresh() {
-  if (gRunning) return;
+  if (gRunning.exchange(true)) return;
   const RunningGuard guard;
   Platform& platform = ThePlatform();
   const std::uint32_t start = platform.MillisecondClock();

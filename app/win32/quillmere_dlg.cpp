@@ -11,6 +11,13 @@
 namespace hangarscan {
 namespace {
 
+// Posted by the refresh's thread as its last act.
+constexpr UINT kRefreshEndedMessage = WM_APP + 2;
+static_assert(kRefreshEndedMessage != kStatusTextMessage);
+
+constexpr char kClosingStatus[] =
+    "Status: utility running, the program will close when the refresh ends.";
+
 HICON LoadAppIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
   return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDR_MAINFRAME), IMAGE_ICON,
                                        GetSystemMetrics(widthMetric),
@@ -34,7 +41,8 @@ CQuillmereDlg::CQuillmereDlg(HINSTANCE instance, Win32Platform& platform)
     : instance_(instance),
       platform_(platform),
       icon_(LoadAppIcon(instance, SM_CXICON, SM_CYICON)),
-      smallIcon_(LoadAppIcon(instance, SM_CXSMICON, SM_CYSMICON)) {}
+      smallIcon_(LoadAppIcon(instance, SM_CXSMICON, SM_CYSMICON)),
+      runner_(RunRefresh, [this] { PostMessageA(window_, kRefreshEndedMessage, 0, 0); }) {}
 
 void CQuillmereDlg::DoModal() {
   DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_QUILLMERE_DIALOG), nullptr, DialogProc,
@@ -52,8 +60,15 @@ INT_PTR CALLBACK CQuillmereDlg::DialogProc(HWND window, UINT message, WPARAM wPa
   return dialog == nullptr ? FALSE : dialog->Handle(message, wParam, lParam);
 }
 
-INT_PTR CQuillmereDlg::Handle(UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CQuillmereDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case kStatusTextMessage:
+      // Once the window waits to close, it keeps saying so until it closes.
+      if (!runner_.ClosePending()) ShowStatus(reinterpret_cast<const char*>(lParam));
+      return TRUE;
+    case kRefreshEndedMessage:
+      OnRefreshEnded();
+      return TRUE;
     case WM_INITDIALOG:
       return OnInitDialog();
     case WM_COMMAND:
@@ -75,7 +90,7 @@ BOOL CQuillmereDlg::OnInitDialog() {
   AddAboutToSystemMenu();
   SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
-  platform_.AttachWindow(window_, GetDlgItem(window_, IDC_STATUS));
+  platform_.AttachWindow(window_);
   DiscoverInstallation();
   // Exit is first in the tab order; the focus goes to the refresh button so that Enter runs
   // the refresh, as the default button promises.
@@ -97,18 +112,37 @@ void CQuillmereDlg::AddAboutToSystemMenu() {
 void CQuillmereDlg::OnCommand(int id) {
   switch (id) {
     case IDC_REFRESH:
-      RunRefresh();
+      runner_.Start();  // ignored while a run goes on
       break;
     case IDC_OPEN_LOG:
       OpenLog();
       break;
     case IDOK:      // "Exit program"
     case IDCANCEL:  // Escape and the close box
-      EndDialog(window_, id);
+      OnClose(id);
       break;
     default:
       break;
   }
+}
+
+// A run is never cut short: the database it may be writing would be lost.
+void CQuillmereDlg::OnClose(int id) {
+  if (runner_.RequestClose() == CloseAnswer::CloseNow) {
+    EndDialog(window_, id);
+    return;
+  }
+  ShowStatus(kClosingStatus);
+}
+
+void CQuillmereDlg::OnRefreshEnded() {
+  if (runner_.Finish()) EndDialog(window_, IDCANCEL);
+}
+
+void CQuillmereDlg::ShowStatus(const char* text) {
+  const HWND status = GetDlgItem(window_, IDC_STATUS);
+  SetWindowTextA(status, text);
+  UpdateWindow(status);
 }
 
 bool CQuillmereDlg::OnSysCommand(WPARAM command) {

@@ -1,9 +1,11 @@
 // The main window: a modal dialog with the refresh, open-log and exit buttons and the status
-// text that the core writes to through the platform.
+// text that the core writes to through the platform. A refresh runs on a thread of its own, so
+// the window goes on handling its events meanwhile; closing it waits for the run to end.
 #pragma once
 
 #include <windows.h>
 
+#include "app/refresh_runner.h"
 #include "platform/win32/win32_platform.h"
 
 namespace hangarscan {
@@ -22,6 +24,9 @@ class CQuillmereDlg {
   BOOL OnInitDialog();
   void AddAboutToSystemMenu();
   void OnCommand(int id);
+  void OnClose(int id);
+  void OnRefreshEnded();
+  void ShowStatus(const char* text);
   bool OnSysCommand(WPARAM command);
   bool OnPaint();
 
@@ -30,6 +35,7 @@ class CQuillmereDlg {
   HWND window_ = nullptr;
   HICON icon_;
   HICON smallIcon_;
+  RefreshRunner runner_;
 };
 
 }  // namespace hangarscan

@@ -50,10 +50,10 @@ BoxAnswer Win32Platform::ShowMessageBox(BoxKind kind, std::string_view caption,
 }
 
 void Win32Platform::SetStatusText(std::string_view text) {
-  if (statusText_ == nullptr) return;
-  SetWindowTextA(statusText_, std::string(text).c_str());
-  // The refresh keeps the window from handling its events: repaint now.
-  UpdateWindow(statusText_);
+  if (dialog_ == nullptr) return;
+  // Sent, not posted: the texts are shown in their order, each before the refresh goes on.
+  const std::string shown(text);
+  SendMessageA(dialog_, kStatusTextMessage, 0, reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
 void Win32Platform::RequestClose() {
@@ -107,11 +107,6 @@ std::string Win32Platform::KnownFolderPath(KnownFolder folder) {
   }
   CoTaskMemFree(wide);
   return path;
-}
-
-void Win32Platform::AttachWindow(HWND dialog, HWND statusText) {
-  dialog_ = dialog;
-  statusText_ = statusText;
 }
 
 }  // namespace hangarscan

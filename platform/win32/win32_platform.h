@@ -7,6 +7,11 @@
 
 namespace hangarscan {
 
+// Sent to the main window with each status text, from whichever thread sets it (the refresh runs
+// on a thread of its own): lParam is the text, NUL-terminated, valid during the call. The window
+// shows it on its own thread.
+inline constexpr UINT kStatusTextMessage = WM_APP + 1;
+
 class Win32Platform : public Platform {
  public:
   BoxAnswer ShowMessageBox(BoxKind kind, std::string_view caption, std::string_view text) override;
@@ -20,12 +25,11 @@ class Win32Platform : public Platform {
   // SHGetKnownFolderPath, in the ANSI code page the program's file calls take.
   std::string KnownFolderPath(KnownFolder folder) override;
 
-  // The main window and its status text control, once the dialog exists.
-  void AttachWindow(HWND dialog, HWND statusText);
+  // The main window, once the dialog exists.
+  void AttachWindow(HWND dialog) { dialog_ = dialog; }
 
  private:
   HWND dialog_ = nullptr;
-  HWND statusText_ = nullptr;
 };
 
 }  // namespace hangarscan

@@ -12,7 +12,11 @@
 #     program;
 #  4. its database must equal the reference byte for byte, its log of the first refresh line for
 #     line (header, paths and durations aside);
-#  5. a second installation without configuration: the Yes/No box is answered No and the window
+#  5. a long refresh (50,000 airports in 10,000 files, 20,000 other files): while it runs the window must answer the probe's message
+#     within its second, again and again, and show the progress texts, then the final text; a
+#     second one is cut at Escape (pressed twice): the window must say it closes when the
+#     refresh ends, and close only then, with the database written whole, as the POSIX build's;
+#  6. a second installation without configuration: the Yes/No box is answered No and the window
 #     must close by itself.
 # Screenshots of the main window at start-up and after the refresh without errors, and of the
 # about box, are kept.
@@ -237,8 +241,7 @@ poked=""
 refresh_ended() {
   local line
   # While the run's first box is open the main window still takes clicks: a second refresh
-  # asked for then must be ignored. (Keys reach only the box: the dialog's own keyboard handling
-  # waits for the box to close.)
+  # asked for then must be ignored.
   if [ -z "$poked" ] && has_window "$box"; then
     expect_status 5 "$box_status"
     click_refresh_button
@@ -315,6 +318,58 @@ cmp "$posix_db" "$work/win-db-after-refresh.db" || fail "the databases differ"
 # The broken file held no airport: the refresh without it writes the same database.
 cmp "$posix_db" "$win_db" || fail "the database of the refresh without errors differs"
 echo "databases equal: $(wc -l <"$win_db") lines, $(stat -c %s "$win_db") bytes"
+
+# --- A long refresh: the window answers while it runs, and closing waits for the run --------
+step "long refresh: the window answers while it runs"
+# Many small files: a refresh of several seconds under Wine, in a tree of about 150 MB.
+"$generator" "$work/big" --seed 11 --airports 50000 --airports-per-file 5 \
+  --other-bgl-files 10000 --other-bgl-kb 4 --other-files 10000 >/dev/null
+big_p3d="$work/big/Prepar3D v4"
+make_install "$work/big/win/Addon" "$exe" "$(windows_path "$big_p3d")"
+make_install "$work/big/posix/Addon" "$posix_exe" "$big_p3d"
+printf 'refresh\nexit\n' | timeout 600 "$work/big/posix/Addon/Utilities/$(basename "$posix_exe")" \
+  >"$work/big/posix-console.txt" 2>&1 || fail "the POSIX build failed, see $work/big/posix-console.txt"
+big_final=$(grep -E '^Completed' "$work/big/posix-console.txt" | tail -n 1)
+[[ "$big_final" == "Completed: "* ]] || fail "unexpected final status of the POSIX build: $big_final"
+big_log="$work/big/win/Addon/log.txt"
+progress_pattern='^Status: utility running, [0-9]+ airports found so far$'
+runs_ended() { [ -f "$big_log" ] && [ "$(grep -c "Nbr of memory extension required:" "$big_log")" -ge "$1" ]; }
+start_program "$work/big/win/Addon"
+wait_for 120 "the main window" has_window "$main_title"
+expect_status 30 "$ready_status"
+press "$main_title" Return
+answers=0 progress=""
+until runs_ended 1; do
+  ping=$(timeout 60 wine "$probe_exe" ping </dev/null 2>>"$work/wine.txt") ||
+    fail "the window did not answer during the refresh: $ping"
+  shown=$(status_text) || shown=""
+  if grep -qE "$progress_pattern" <<<"$shown"; then progress=$shown; fi
+  # Only an answer that came while the run went on counts.
+  runs_ended 1 || answers=$((answers + 1))
+done
+echo "window answered $answers times during the refresh"
+[ "$answers" -ge 3 ] ||
+  fail "the refresh ended after $answers answers, 3 expected: the tree is too small to tell"
+[ -n "$progress" ] || fail "no progress text was read during the refresh"
+echo "status text: $progress"
+expect_status 30 "$big_final"
+
+step "long refresh: Escape waits for the run to end"
+press "$main_title" Return
+running() { status_text | grep -qE "$progress_pattern"; }
+wait_for 60 "the second refresh's progress" running
+press "$main_title" Escape Escape
+expect_status 30 "Status: utility running, the program will close when the refresh ends."
+runs_ended 2 && fail "the refresh ended before Escape reached the window: the tree is too small"
+wait_for 600 "the program to end after the refresh" gone "$program_pid"
+runs_ended 2 || fail "the program ended before the refresh"
+last_line() { tail -n 1 "$1" | tr -d '\r'; }
+[ "$(last_line "$big_log")" = "$(last_line "$work/big/posix/Addon/log.txt")" ] ||
+  fail "the log does not end with the refresh's summary: $(last_line "$big_log")"
+big_db="$work/big/win/Addon/Bin/IcaoDbWgdV4.db"
+cmp "$work/big/posix/Addon/Bin/IcaoDbWgdV4.db" "$big_db" ||
+  fail "the database of the refresh Escape waited for differs from the POSIX build's"
+echo "databases equal: $(wc -l <"$big_db") lines, $(stat -c %s "$big_db") bytes"
 
 # --- Start-up without configuration ---------------------------------------------------------
 step "no configuration: answer No and the window closes by itself"
