@@ -7,6 +7,7 @@
 #include "base/refresh_state.h"
 #include "base/text.h"
 #include "bgl/bgl_file.h"
+#include "bgl/read_ahead.h"
 #include "env/run_log.h"
 #include "env/scenery_walk.h"
 #include "platform/platform.h"
@@ -115,7 +116,11 @@ void RunRefresh() {
   const std::uint32_t start = platform.MillisecondClock();
   LogLine("%s\n", "Refresh database starting...");
   ResetRun();
-  WalkScenery(std::string(TextOf(gState.SceneryRoot)), DecodeBglFile);
+  {
+    const std::array<std::string, 1> folders{std::string(TextOf(gState.SceneryRoot))};
+    const ReadAhead readAhead(folders);
+    WalkScenery(folders[0], DecodeBglFile);
+  }
   if (!EnoughAirports() || !WriteDatabaseFile()) return;
   // Unsigned difference: right across the wrap of a 32-bit millisecond clock.
   const std::uint32_t elapsed = platform.MillisecondClock() - start;
