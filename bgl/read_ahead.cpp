@@ -128,8 +128,11 @@ class ReadAhead::Pool {
     changed_.notify_all();
   }
 
-  const FileImage* Take(std::string_view path);
-  void WaitForReads(std::size_t files);
+  const FileImage* Take(std::string_view path) {
+    const FileImage* image = TakeImage(path);
+    if (limits_.taken != nullptr) limits_.taken(path);
+    return image;
+  }
 
  private:
   class ScoutWalker;
@@ -153,6 +156,7 @@ class ReadAhead::Pool {
     }
   }
 
+  const FileImage* TakeImage(std::string_view path);
   void Scout();
   bool List(std::string_view path);
   void Read();
@@ -275,7 +279,7 @@ void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry
   entry.usable = usable;
 }
 
-const FileImage* ReadAhead::Pool::Take(std::string_view path) {
+const FileImage* ReadAhead::Pool::TakeImage(std::string_view path) {
   std::unique_lock lock(mutex_);
   const std::uint64_t sequence = taken_++;
   firstWanted_ = sequence;
@@ -292,18 +296,6 @@ const FileImage* ReadAhead::Pool::Take(std::string_view path) {
   return !stopping_ && entry.usable ? &entry.image : nullptr;
 }
 
-void ReadAhead::Pool::WaitForReads(std::size_t files) {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] {
-    if (listed_ < files) return scouted_;
-    for (std::uint64_t sequence = releasedUpTo_; sequence < files; ++sequence) {
-      const Entry& entry = At(sequence);
-      if (entry.sequence == sequence && entry.listed && !entry.done) return false;
-    }
-    return true;
-  });
-}
-
 ReadAhead::ReadAhead(std::span<const std::string> folders, const ReadAheadLimits& limits)
     : pool_(std::make_unique<Pool>(folders, limits)) {
   pool_->Start();
@@ -314,10 +306,6 @@ ReadAhead::~ReadAhead() {
   gActive = nullptr;
   ForgetReadAheadImage();
   pool_->Stop();
-}
-
-void ReadAhead::WaitForReads(std::size_t files) {
-  pool_->WaitForReads(files);
 }
 
 const FileImage* TakeReadAhead(std::string_view path) {

@@ -43,6 +43,9 @@ struct ReadAheadLimits {
   std::size_t budgetBytes = 8 * 1024 * 1024;  // for every file read ahead together
   std::size_t fileBytes = 2 * 1024 * 1024;    // for one file; the rest of it is read as it comes
   std::size_t files = 256;                    // listed ahead of the decoder
+  // For tests: called on the decoder's thread once the file's reading ahead is over, before the
+  // decoder opens it.
+  void (*taken)(std::string_view path) = nullptr;
 };
 
 // One refresh's read-ahead over the folders it walks, in walk order. Its threads end when it is
@@ -53,10 +56,6 @@ class ReadAhead {
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
-
-  // For tests: waits until the walk's first `files` BGL files are read ahead (or their reading
-  // failed, or the listing ended before them).
-  void WaitForReads(std::size_t files);
 
   class Pool;
 
