@@ -125,7 +125,8 @@ class ReadAhead::Pool {
   void End() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
-    changed_.notify_all();
+    for (std::condition_variable* wake : {&scoutWake_, &workWake_, &ticketWake_, &decoderWake_})
+      wake->notify_all();
   }
 
   const FileImage* Take(std::string_view path) {
@@ -144,7 +145,8 @@ class ReadAhead::Pool {
     entry.reserved = 0;
     entry.image.bytes.reset();
     entry.listed = false;
-    changed_.notify_all();
+    ticketWake_.notify_all();
+    scoutWake_.notify_one();
   }
 
   // Gives up the entries before the decoder's place that it or their reader need no more.
@@ -165,7 +167,12 @@ class ReadAhead::Pool {
   std::vector<std::string> folders_;
   ReadAheadLimits limits_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // Each waits for its own: the scout for a free place in the ring, readers for a file to read
+  // and for their turn at the budget, the decoder for its file.
+  std::condition_variable scoutWake_;
+  std::condition_variable workWake_;
+  std::condition_variable ticketWake_;
+  std::condition_variable decoderWake_;
   std::vector<Entry> ring_;
   std::uint64_t listed_ = 0;         // files the scout listed
   std::uint64_t nextToRead_ = 0;     // the next file a reader takes
@@ -202,14 +209,14 @@ void ReadAhead::Pool::Scout() {
   }
   const std::lock_guard lock(mutex_);
   scouted_ = true;
-  changed_.notify_all();
+  decoderWake_.notify_one();
 }
 
 // Adds the next file of the walk once its place in the ring is free; false when stopping.
 bool ReadAhead::Pool::List(std::string_view path) {
   std::unique_lock lock(mutex_);
   Entry& entry = At(listed_);
-  changed_.wait(lock, [&] { return stopping_ || (!entry.listed && !entry.busy); });
+  scoutWake_.wait(lock, [&] { return stopping_ || (!entry.listed && !entry.busy); });
   if (stopping_) return false;
   entry.sequence = listed_++;
   entry.path.assign(path);
@@ -218,14 +225,15 @@ bool ReadAhead::Pool::List(std::string_view path) {
   entry.done = false;
   entry.usable = false;
   entry.image.regionCount = 0;
-  changed_.notify_all();
+  workWake_.notify_one();
+  decoderWake_.notify_one();
   return true;
 }
 
 void ReadAhead::Pool::Read() {
   std::unique_lock lock(mutex_);
   while (true) {
-    changed_.wait(lock, [this] { return stopping_ || nextToRead_ < listed_; });
+    workWake_.wait(lock, [this] { return stopping_ || nextToRead_ < listed_; });
     if (stopping_) return;
     Entry& entry = At(nextToRead_++);
     entry.busy = true;
@@ -233,7 +241,8 @@ void ReadAhead::Pool::Read() {
     entry.busy = false;
     entry.done = true;
     if (entry.sequence < firstWanted_ && entry.listed) Release(entry);
-    changed_.notify_all();
+    decoderWake_.notify_one();
+    scoutWake_.notify_one();
   }
 }
 
@@ -256,19 +265,20 @@ void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry
     lock.lock();
   }
   // Reserved in walk order, so that no file waits for the budget that later files hold.
-  changed_.wait(lock, [&] {
+  ticketWake_.wait(lock, [&] {
     return stopping_ || sequence < firstWanted_ ||
            (std::max(nextToReserve_, firstWanted_) == sequence &&
             used_ + bytes <= limits_.budgetBytes);
   });
   if (stopping_ || sequence < firstWanted_ || !surveyed) {
     if (!stopping_ && sequence >= firstWanted_) nextToReserve_ = sequence + 1;
+    ticketWake_.notify_all();
     return;
   }
   nextToReserve_ = sequence + 1;
   used_ += bytes;
   entry.reserved = bytes;
-  changed_.notify_all();
+  ticketWake_.notify_all();
   lock.unlock();
   image.bytes.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(bytes, 1)]);
   FileStamp after;
@@ -284,15 +294,17 @@ const FileImage* ReadAhead::Pool::TakeImage(std::string_view path) {
   const std::uint64_t sequence = taken_++;
   firstWanted_ = sequence;
   ReleasePassed();
-  changed_.wait(lock, [&] { return stopping_ || scouted_ || listed_ > sequence; });
+  ticketWake_.notify_all();
+  decoderWake_.wait(lock, [&] { return stopping_ || scouted_ || listed_ > sequence; });
   Entry& entry = At(sequence);
   if (stopping_ || listed_ <= sequence || entry.path != path) {
     // The listings differ (the tree changed in between): this file is read as it comes.
     firstWanted_ = sequence + 1;
     ReleasePassed();
+    ticketWake_.notify_all();
     return nullptr;
   }
-  changed_.wait(lock, [&] { return stopping_ || entry.done; });
+  decoderWake_.wait(lock, [&] { return stopping_ || entry.done; });
   return !stopping_ && entry.usable ? &entry.image : nullptr;
 }
 
