@@ -11,6 +11,7 @@
 #include "bgl/ils_section.h"
 #include "bgl/ils_substitution.h"
 #include "bgl/name_list_section.h"
+#include "bgl/read_ahead.h"
 #include "env/run_log.h"
 
 namespace hangarscan {
@@ -40,16 +41,69 @@ SectionHandlers& BglSectionHandlers() {
   return handlers;
 }
 
+namespace {
+
+// The current file's bytes read ahead, while they are the file's: a read they hold is served from
+// them, any other goes to the file from where the decoder stands, so each read gives what the
+// file gives.
+struct ReadAheadCursor {
+  const FileImage* image = nullptr;
+  std::uint64_t position = 0;
+  bool fileThere = true;  // the file stands at `position`
+};
+ReadAheadCursor gCursor;
+
+std::size_t ReadBgl(std::span<std::uint8_t> buffer) {
+  BinaryInFile& file = gState.CurrentBglFile;
+  if (gCursor.image == nullptr) return file.Read(buffer.data(), buffer.size());
+  if (const auto bytes = gCursor.image->Find(gCursor.position, buffer.size())) {
+    std::copy(bytes->begin(), bytes->end(), buffer.begin());
+    gCursor.position += bytes->size();
+    gCursor.fileThere = false;
+    return bytes->size();
+  }
+  if (!gCursor.fileThere && !file.Seek(gCursor.position)) return 0;
+  const std::size_t read = file.Read(buffer.data(), buffer.size());
+  gCursor.position += read;
+  gCursor.fileThere = true;
+  return read;
+}
+
+// Any offset within a regular file can be sought; the file itself answers for one beyond it.
+bool MoveBgl(std::uint64_t offset) {
+  if (gCursor.image != nullptr && offset <= gCursor.image->stamp.size) {
+    gCursor.position = offset;
+    gCursor.fileThere = false;
+    return true;
+  }
+  if (!gState.CurrentBglFile.Seek(offset)) return false;
+  gCursor.position = offset;
+  gCursor.fileThere = true;
+  return true;
+}
+
+}  // namespace
+
+void ForgetReadAheadImage() {
+  gCursor = {};
+}
+
 bool CheckedRead(std::string_view label, std::span<std::uint8_t> buffer) {
-  if (gState.CurrentBglFile.Read(buffer.data(), buffer.size()) == buffer.size()) return true;
+  if (ReadBgl(buffer) == buffer.size()) return true;
   ReportReadError(label);
   return false;
 }
 
 bool SeekBgl(std::uint64_t offset, std::string_view label) {
-  if (gState.CurrentBglFile.Seek(offset)) return true;
+  if (MoveBgl(offset)) return true;
   ReportReadError(label);
   return false;
+}
+
+std::uint64_t BglBytesLeft() {
+  if (gCursor.image == nullptr) return gState.CurrentBglFile.BytesLeft();
+  const std::uint64_t size = gCursor.image->stamp.size;
+  return gCursor.position < size ? size - gCursor.position : 0;
 }
 
 Flow ReadSubSecPtrTable(int sectionIndex, std::string_view label) {
@@ -79,13 +133,25 @@ Flow ForEachSubsection(int sectionIndex, std::string_view label, SubsectionReade
 
 namespace {
 
+// The bytes read ahead for the file just opened, when it is still the file they were read from.
+const FileImage* StillTheFile(const FileImage* image) {
+  FileStamp now;
+  return image != nullptr && gState.CurrentBglFile.Stamp(now) && now == image->stamp ? image
+                                                                                     : nullptr;
+}
+
 // Opens the file as the current BGL file, first closing one an abandoned file left open.
 bool OpenBgl(std::string_view path) {
   gState.CurrentBglFile.Close();
+  gCursor = {};
+  const FileImage* image = TakeReadAhead(path);
   // A path that does not fit the path buffer cannot be opened as asked; report it as unopenable.
   if (path.size() < gState.CurrentBglPath.size()) {
     CopyText(gState.CurrentBglPath, path);
-    if (gState.CurrentBglFile.Open(std::string(path))) return true;
+    if (gState.CurrentBglFile.Open(std::string(path))) {
+      gCursor.image = StillTheFile(image);
+      return true;
+    }
   }
   ReportError("Error unable to open BGL - See log file", "Error !", "%s%.*s\n",
               "Error, unable to open BGL:", static_cast<int>(path.size()), path.data());
@@ -127,7 +193,10 @@ Flow RunPass(bool namePass) {
 }  // namespace
 
 void DecodeBglFile(std::string_view path) {
-  if (gState.Counters.AirportsStored >= kTableLines) return;
+  if (gState.Counters.AirportsStored >= kTableLines) {
+    EndReadAhead();
+    return;
+  }
   if (!OpenBgl(path)) return;
   gBgl.iAirpNmbr = 0;
   gBgl.IlsFragmentCount = 0;

@@ -65,13 +65,20 @@ SectionHandlers& BglSectionHandlers();
 
 void DecodeBglFile(std::string_view path);
 
-// Reads buffer.size() bytes at the current position of the current BGL file. False, after the
-// read-error report naming `label`, when fewer arrived; the caller then abandons the file.
+// Reads buffer.size() bytes at the current position of the current BGL file (from its bytes read
+// ahead where they hold them). False, after the read-error report naming `label`, when fewer
+// arrived; the caller then abandons the file.
 bool CheckedRead(std::string_view label, std::span<std::uint8_t> buffer);
 
 // Moves the current BGL file to an absolute offset; a failed seek is reported like a short read
 // of `label`.
 bool SeekBgl(std::uint64_t offset, std::string_view label);
+
+// Bytes from the current position of the current BGL file to its end.
+std::uint64_t BglBytesLeft();
+
+// The read-ahead ends: the current file is no longer served from its bytes.
+void ForgetReadAheadImage();
 
 // Reads the SubSecPtr entries of section table entry `sectionIndex` into gBgl.SubSecPtrs.
 Flow ReadSubSecPtrTable(int sectionIndex, std::string_view label);

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "base/refresh_state.h"
+#include "bgl/bgl_file.h"
 #include "env/run_log.h"
 
 namespace hangarscan {
@@ -22,7 +22,7 @@ HeapBufferAllocator& RecordHeapAllocator() {
 std::optional<std::span<std::uint8_t>> RecordBuffer::Take(std::size_t count, std::string_view label,
                                                           void (*reportRefused)(std::size_t)) {
   if (count <= fixed_.size()) return fixed_.first(count);
-  if (gState.CurrentBglFile.BytesLeft() < count) {
+  if (BglBytesLeft() < count) {
     ReportReadError(label);
     return std::nullopt;
   }

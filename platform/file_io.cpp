@@ -221,6 +221,38 @@ std::uint64_t BinaryInFile::BytesLeft() {
   return static_cast<std::uint64_t>(end - here);
 }
 
+bool BinaryInFile::Stamp(FileStamp& stamp) {
+#ifdef _WIN32
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream_)));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+      GetFileInformationByHandle(handle, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return false;
+  const auto high = [](DWORD high32, DWORD low32) {
+    return (static_cast<std::uint64_t>(high32) << 32) | low32;
+  };
+  stamp = {info.dwVolumeSerialNumber, high(info.nFileIndexHigh, info.nFileIndexLow),
+           high(info.nFileSizeHigh, info.nFileSizeLow),
+           static_cast<std::int64_t>(
+               high(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+  return true;
+#else
+  struct stat info;
+  if (fstat(fileno(stream_), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+    return false;
+#ifdef __APPLE__
+  const struct timespec& written = info.st_mtimespec;
+#else
+  const struct timespec& written = info.st_mtim;
+#endif
+  stamp = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+           static_cast<std::uint64_t>(info.st_size),
+           static_cast<std::int64_t>(written.tv_sec) * 1000000000 + written.tv_nsec};
+  return true;
+#endif
+}
+
 bool BinaryInFile::ReadTextLine(char* buffer, int size) {
   int length = 0;
   while (length < size - 1) {

@@ -56,6 +56,16 @@ class TextOutFile {
   std::intptr_t hold_ = -1;
 };
 
+// An open regular file as it stood: which file it is, its size and the time of its last write.
+// Two equal stamps of one path mean its bytes can be taken to be the same.
+struct FileStamp {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint64_t size = 0;
+  std::int64_t written = 0;  // in the system's finest unit
+  bool operator==(const FileStamp&) const = default;
+};
+
 // A file read as bytes, with absolute 64-bit seeks. Owns its stream; closes it on destruction.
 class BinaryInFile {
  public:
@@ -72,6 +82,9 @@ class BinaryInFile {
   bool Seek(std::uint64_t offset);
   // Bytes from the current position to the end of the file; 0 when that cannot be told.
   std::uint64_t BytesLeft();
+  // What the open file is and how it stood when asked: false for anything but a regular file, or
+  // when that cannot be told.
+  bool Stamp(FileStamp& stamp);
   // Reads one line as text mode reads it: at most size - 1 characters, up to and including the
   // line feed, CR LF folded into LF, zero-terminated. False at the end of the file.
   bool ReadTextLine(char* buffer, int size);

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/refresh_state.h"
 #include "base/text.h"
 #include "bgl/bgl_file.h"
+#include "bgl/read_ahead.h"
 #include "env/installation.h"
 #include "env/run_log.h"
 #include "env/scenery_discovery.h"
@@ -110,6 +112,16 @@ void ReportCompletion(float seconds) {
   ThePlatform().SetStatusText(TextOf(status));
 }
 
+// Every folder the refresh walks, in walk order.
+std::vector<std::string> FoldersToWalk(const std::string& sceneryRoot,
+                                       const std::vector<SceneryStep>& steps) {
+  std::vector<std::string> folders{sceneryRoot};
+  for (const SceneryStep& step : steps) {
+    if (step.kind == SceneryStep::Kind::Walk) folders.push_back(step.text);
+  }
+  return folders;
+}
+
 }  // namespace
 
 void RunRefresh() {
@@ -120,8 +132,13 @@ void RunRefresh() {
   LogLine("%s\n", "Refresh database starting...");
   ResetRun();
   const std::string sceneryRoot(TextOf(gState.SceneryRoot));
-  WalkScenery(sceneryRoot, DecodeBglFile);
-  WalkSceneryFolders(DiscoverSceneryFolders(sceneryRoot, Prepar3dRoot()), DecodeBglFile);
+  // Found before the walk, logged as the walk reaches them, so the read-ahead covers them too.
+  const std::vector<SceneryStep> steps = DiscoverSceneryFolders(sceneryRoot, Prepar3dRoot());
+  {
+    const ReadAhead readAhead(FoldersToWalk(sceneryRoot, steps));
+    WalkScenery(sceneryRoot, DecodeBglFile);
+    WalkSceneryFolders(steps, DecodeBglFile);
+  }
   if (!EnoughAirports() || !WriteDatabaseFile()) return;
   // Unsigned difference: right across the wrap of a 32-bit millisecond clock.
   const std::uint32_t elapsed = platform.MillisecondClock() - start;

@@ -1,6 +1,5 @@
-// The I/O floor's read plan: for one BGL file, exactly what the decoder must read (the header,
-// the section table, and the subsection tables and data of the airport, navaid and name-list
-// sections) through the same file layer, decoding nothing.
+// The I/O floor of one BGL file: its read plan (bgl/read_plan.h), exactly what the decoder must
+// read, read through the same file layer, decoding nothing.
 #pragma once
 
 #include <array>

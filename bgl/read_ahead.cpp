@@ -1,0 +1,331 @@
+#include "bgl/read_ahead.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "bgl/bgl_file.h"
+#include "bgl/read_plan.h"
+#include "env/scenery_walk.h"
+
+namespace hangarscan {
+
+std::optional<std::span<const std::uint8_t>> FileImage::Find(std::uint64_t offset,
+                                                             std::size_t count) const {
+  if (offset >= stamp.size) return std::span<const std::uint8_t>();
+  const std::uint64_t end = offset + std::min<std::uint64_t>(count, stamp.size - offset);
+  for (int i = 0; i < regionCount; ++i) {
+    const Region& region = regions[i];
+    if (region.offset <= offset && end <= region.offset + region.size) {
+      return std::span<const std::uint8_t>(bytes.get() + region.at + (offset - region.offset),
+                                           static_cast<std::size_t>(end - offset));
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// One file the scout listed, in a ring of them.
+struct Entry {
+  std::uint64_t sequence = 0;  // its place among the walk's files
+  std::string path;
+  FileImage image;
+  std::size_t reserved = 0;  // bytes of the budget it holds
+  bool listed = false;       // holds a file of the walk; false once released
+  bool busy = false;         // a reader works on it
+  bool done = false;         // its reading is over, whatever came of it
+  bool usable = false;       // the image holds the file's plan as it stood
+};
+
+// Finds a file's regions: reads its tables and notes what the plan needs, up to a number of
+// bytes, the regions an image holds, and the end of the file.
+class Survey final : public ReadPlanReader {
+ public:
+  Survey(BinaryInFile& file, FileImage& image, std::size_t maxBytes)
+      : file_(file), image_(image), maxBytes_(maxBytes) {}
+
+  std::span<const std::uint8_t> Table(std::uint64_t offset, std::uint32_t count) override {
+    if (count > scratch_.size() || !Note(offset, count) || !file_.Seek(offset)) return {};
+    return std::span(scratch_).first(file_.Read(scratch_.data(), count));
+  }
+  bool Data(std::uint64_t offset, std::uint32_t count) override { return Note(offset, count); }
+
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  // Keeps [offset, offset + count) within the file; false when it does not fit.
+  bool Note(std::uint64_t offset, std::uint64_t count) {
+    const std::uint64_t size = image_.stamp.size;
+    if (offset >= size || count == 0) return true;
+    const std::uint64_t end = offset + std::min(count, size - offset);
+    FileImage::Region* last =
+        image_.regionCount > 0 ? &image_.regions[image_.regionCount - 1] : nullptr;
+    if (last != nullptr && last->offset <= offset && offset <= last->offset + last->size) {
+      const std::uint64_t grown = std::max(end, last->offset + last->size) - last->offset;
+      if (bytes_ + (grown - last->size) > maxBytes_) return false;
+      bytes_ += grown - last->size;
+      last->size = grown;
+      return true;
+    }
+    if (image_.regionCount == FileImage::kRegions || bytes_ + (end - offset) > maxBytes_)
+      return false;
+    image_.regions[image_.regionCount++] = {offset, end - offset, bytes_};
+    bytes_ += end - offset;
+    return true;
+  }
+
+  BinaryInFile& file_;
+  FileImage& image_;
+  std::size_t maxBytes_;
+  std::size_t bytes_ = 0;
+  std::array<std::uint8_t, kMaxSections * kSectionPointerBytes> scratch_;
+  static_assert(kSubSecPtrEntries * kSubSecPtrBytes <= kMaxSections * kSectionPointerBytes);
+};
+
+bool ReadRegions(BinaryInFile& file, FileImage& image) {
+  for (int i = 0; i < image.regionCount; ++i) {
+    const FileImage::Region& region = image.regions[i];
+    const auto size = static_cast<std::size_t>(region.size);
+    if (!file.Seek(region.offset) || file.Read(image.bytes.get() + region.at, size) != size)
+      return false;
+  }
+  return true;
+}
+
+ReadAhead::Pool* gActive = nullptr;
+
+}  // namespace
+
+class ReadAhead::Pool {
+ public:
+  Pool(std::span<const std::string> folders, const ReadAheadLimits& limits)
+      : folders_(folders.begin(), folders.end()),
+        limits_(limits),
+        ring_(std::max<std::size_t>(limits.files, 1)) {
+    limits_.readers = std::max(limits_.readers, 1);
+  }
+
+  void Start() {
+    scout_ = std::thread([this] { Scout(); });
+    for (int i = 0; i < limits_.readers; ++i)
+      readers_.emplace_back([this] { Read(); });
+  }
+
+  void Stop() {
+    End();
+    scout_.join();
+    for (std::thread& reader : readers_)
+      reader.join();
+  }
+
+  void End() {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (std::condition_variable* wake : {&scoutWake_, &workWake_, &ticketWake_, &decoderWake_})
+      wake->notify_all();
+  }
+
+  const FileImage* Take(std::string_view path) {
+    const FileImage* image = TakeImage(path);
+    if (limits_.taken != nullptr) limits_.taken(path);
+    return image;
+  }
+
+ private:
+  class ScoutWalker;
+
+  Entry& At(std::uint64_t sequence) { return ring_[sequence % ring_.size()]; }
+
+  void Release(Entry& entry) {
+    used_ -= entry.reserved;
+    entry.reserved = 0;
+    entry.image.bytes.reset();
+    entry.listed = false;
+    ticketWake_.notify_all();
+    scoutWake_.notify_one();
+  }
+
+  // Gives up the entries before the decoder's place that it or their reader need no more.
+  void ReleasePassed() {
+    const std::uint64_t end = std::min(firstWanted_, listed_);
+    for (; releasedUpTo_ < end; ++releasedUpTo_) {
+      Entry& entry = At(releasedUpTo_);
+      if (entry.sequence == releasedUpTo_ && entry.listed && entry.done) Release(entry);
+    }
+  }
+
+  const FileImage* TakeImage(std::string_view path);
+  void Scout();
+  bool List(std::string_view path);
+  void Read();
+  void ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry);
+
+  std::vector<std::string> folders_;
+  ReadAheadLimits limits_;
+  std::mutex mutex_;
+  // Each waits for its own: the scout for a free place in the ring, readers for a file to read
+  // and for their turn at the budget, the decoder for its file.
+  std::condition_variable scoutWake_;
+  std::condition_variable workWake_;
+  std::condition_variable ticketWake_;
+  std::condition_variable decoderWake_;
+  std::vector<Entry> ring_;
+  std::uint64_t listed_ = 0;         // files the scout listed
+  std::uint64_t nextToRead_ = 0;     // the next file a reader takes
+  std::uint64_t nextToReserve_ = 0;  // budget is reserved in walk order, so none waits for later
+  std::uint64_t firstWanted_ = 0;    // files before it were passed by the decoder
+  std::uint64_t releasedUpTo_ = 0;
+  std::uint64_t taken_ = 0;  // files the decoder asked for
+  std::size_t used_ = 0;     // bytes of the budget reserved
+  bool scouted_ = false;     // the scout listed everything
+  bool stopping_ = false;
+  std::thread scout_;
+  std::vector<std::thread> readers_;
+};
+
+// Lists what the walk will hand over, by the walk's own rules, reporting nothing.
+class ReadAhead::Pool::ScoutWalker final : public SceneryWalker {
+ public:
+  explicit ScoutWalker(Pool& pool) : pool_(pool) {}
+
+ protected:
+  void OnBglFile(std::string_view path) override { goOn_ = pool_.List(path); }
+  void OnUnlistable(const std::string&) override {}
+  bool GoOn() override { return goOn_; }
+
+ private:
+  Pool& pool_;
+  bool goOn_ = true;
+};
+
+void ReadAhead::Pool::Scout() {
+  for (const std::string& folder : folders_) {
+    ScoutWalker walker(*this);
+    walker.Walk(folder);
+  }
+  const std::lock_guard lock(mutex_);
+  scouted_ = true;
+  decoderWake_.notify_one();
+}
+
+// Adds the next file of the walk once its place in the ring is free; false when stopping.
+bool ReadAhead::Pool::List(std::string_view path) {
+  std::unique_lock lock(mutex_);
+  Entry& entry = At(listed_);
+  scoutWake_.wait(lock, [&] { return stopping_ || (!entry.listed && !entry.busy); });
+  if (stopping_) return false;
+  entry.sequence = listed_++;
+  entry.path.assign(path);
+  entry.reserved = 0;
+  entry.listed = true;
+  entry.done = false;
+  entry.usable = false;
+  entry.image.regionCount = 0;
+  workWake_.notify_one();
+  decoderWake_.notify_one();
+  return true;
+}
+
+void ReadAhead::Pool::Read() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    workWake_.wait(lock, [this] { return stopping_ || nextToRead_ < listed_; });
+    if (stopping_) return;
+    Entry& entry = At(nextToRead_++);
+    entry.busy = true;
+    ReadEntry(lock, entry);
+    entry.busy = false;
+    entry.done = true;
+    if (entry.sequence < firstWanted_ && entry.listed) Release(entry);
+    decoderWake_.notify_one();
+    scoutWake_.notify_one();
+  }
+}
+
+// Reads the entry's file, the lock released while it reads.
+void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry) {
+  const std::uint64_t sequence = entry.sequence;
+  BinaryInFile file;
+  FileImage& image = entry.image;
+  std::size_t bytes = 0;
+  bool surveyed = false;
+  if (sequence >= firstWanted_) {
+    // While the entry is busy, no other thread changes its path or image.
+    lock.unlock();
+    surveyed = file.Open(entry.path) && file.Stamp(image.stamp);
+    if (surveyed) {
+      Survey survey(file, image, limits_.fileBytes);
+      FollowReadPlan(survey);
+      bytes = survey.bytes();
+    }
+    lock.lock();
+  }
+  // Reserved in walk order, so that no file waits for the budget that later files hold.
+  ticketWake_.wait(lock, [&] {
+    return stopping_ || sequence < firstWanted_ ||
+           (std::max(nextToReserve_, firstWanted_) == sequence &&
+            used_ + bytes <= limits_.budgetBytes);
+  });
+  if (stopping_ || sequence < firstWanted_ || !surveyed) {
+    if (!stopping_ && sequence >= firstWanted_) nextToReserve_ = sequence + 1;
+    ticketWake_.notify_all();
+    return;
+  }
+  nextToReserve_ = sequence + 1;
+  used_ += bytes;
+  entry.reserved = bytes;
+  ticketWake_.notify_all();
+  lock.unlock();
+  image.bytes.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(bytes, 1)]);
+  FileStamp after;
+  const bool usable = image.bytes != nullptr && ReadRegions(file, image) && file.Stamp(after) &&
+                      after == image.stamp;
+  file.Close();
+  lock.lock();
+  entry.usable = usable;
+}
+
+const FileImage* ReadAhead::Pool::TakeImage(std::string_view path) {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t sequence = taken_++;
+  firstWanted_ = sequence;
+  ReleasePassed();
+  ticketWake_.notify_all();
+  decoderWake_.wait(lock, [&] { return stopping_ || scouted_ || listed_ > sequence; });
+  Entry& entry = At(sequence);
+  if (stopping_ || listed_ <= sequence || entry.path != path) {
+    // The listings differ (the tree changed in between): this file is read as it comes.
+    firstWanted_ = sequence + 1;
+    ReleasePassed();
+    ticketWake_.notify_all();
+    return nullptr;
+  }
+  decoderWake_.wait(lock, [&] { return stopping_ || entry.done; });
+  return !stopping_ && entry.usable ? &entry.image : nullptr;
+}
+
+ReadAhead::ReadAhead(std::span<const std::string> folders, const ReadAheadLimits& limits)
+    : pool_(std::make_unique<Pool>(folders, limits)) {
+  pool_->Start();
+  gActive = pool_.get();
+}
+
+ReadAhead::~ReadAhead() {
+  gActive = nullptr;
+  ForgetReadAheadImage();
+  pool_->Stop();
+}
+
+const FileImage* TakeReadAhead(std::string_view path) {
+  return gActive != nullptr ? gActive->Take(path) : nullptr;
+}
+
+void EndReadAhead() {
+  if (gActive != nullptr) gActive->End();
+}
+
+}  // namespace hangarscan

@@ -1,0 +1,176 @@
+// The read-ahead changes nothing a refresh decodes, reports or logs: walks of generated trees with
+// and without it give the same table, counters and events, also when files change between their
+// reading ahead and the decoder's turn, and when the budget holds less than a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/refresh_state.h"
+#include "base/text.h"
+#include "bgl/bgl_file.h"
+#include "bgl/read_ahead.h"
+#include "bglwriter/bgl_writer.h"
+#include "env/scenery_walk.h"
+#include "refresh/process_state.h"
+#include "tests/support/test_env.h"
+#include "tools/sample_scenery.h"
+
+namespace hangarscan {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What is done to a file just before the decoder's turn, after it was read ahead.
+enum class Change { Delete, CutInHeader, CutInSections, CutInData, Replace, Folder };
+
+struct Outcome {
+  std::vector<std::string> lines;
+  std::vector<int> counters;
+  int errors = 0;
+  std::vector<PlatformEvent> events;
+};
+
+// The changes of the walk in progress, by the index of the file they hit.
+std::map<int, Change> gChanges;
+int gIndex = 0;
+
+void Apply(std::string_view path) {
+  const auto change = gChanges.find(gIndex++);
+  if (change == gChanges.end()) return;
+  const std::string file(path);
+  const auto bytes = fixture::ReadFileBytes(file);
+  const auto cut = [&](std::size_t size) {
+    fixture::WriteFile(file, {bytes.begin(), bytes.begin() + std::min(size, bytes.size())});
+  };
+  switch (change->second) {
+    case Change::Delete:
+      fs::remove(file);
+      break;
+    case Change::CutInHeader:
+      cut(30);
+      break;
+    case Change::CutInSections:
+      cut(70);
+      break;
+    case Change::CutInData:
+      cut(bytes.size() * 2 / 3);
+      break;
+    case Change::Replace:
+      // Another file of the same size takes the name: other bytes, nothing to tell by its size.
+      fixture::WriteFile(file + ".new", std::vector<std::uint8_t>(bytes.size(), 0x5A));
+      fs::rename(file + ".new", file);
+      break;
+    case Change::Folder:
+      fs::remove(file);
+      fs::create_directory(file);
+      break;
+  }
+}
+
+// Without read-ahead, the change comes just before the decoder's turn; with it, once the file's
+// reading ahead is over (ReadAheadLimits::taken).
+void ChangeAndDecode(std::string_view path) {
+  Apply(path);
+  DecodeBglFile(path);
+}
+
+class ReadAheadTest : public fixture::CoreTest {
+ protected:
+  // Makes the tree anew: a few broken copies of an airport file beside the generated files.
+  std::string MakeTree() {
+    const std::string folder = dir.Join("install");
+    fs::remove_all(folder);
+    sample::SampleOptions options;
+    options.seed = 5;
+    options.airports = 1500;
+    options.airportsPerFile = 60;
+    options.otherBglFiles = 10;
+    options.otherBglBytes = 16 * 1024;
+    options.otherBglMaxBytes = 200 * 1024;
+    options.otherFiles = 10;
+    options.correctionFiles = 3;
+    const sample::SampleScenery scenery = sample::MakeSampleInstallation(folder, options);
+    std::string airportFile;
+    for (const auto& entry : fs::recursive_directory_iterator(scenery.sceneryRoot)) {
+      if (entry.path().filename().string().starts_with("APX")) airportFile = entry.path().string();
+    }
+    const auto bytes = fixture::ReadFileBytes(airportFile);
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{40}, std::size_t{100}, bytes.size() / 2, bytes.size() - 1}) {
+      fixture::WriteFile(
+          scenery.sceneryRoot + kPathSeparator + "Cut" + std::to_string(size) + ".bgl",
+          {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)});
+    }
+    return scenery.sceneryRoot;
+  }
+
+  Outcome WalkTree(const std::optional<ReadAheadLimits>& limits,
+                   const std::map<int, Change>& changes = {}) {
+    const std::string root = MakeTree();
+    ResetProcessState();
+    CopyText(gState.InstallRoot, dir.path() + kPathSeparator);
+    FormatText(gState.LogPath.data(), gState.LogPath.size(), "%slog.txt",
+               gState.InstallRoot.data());
+    platform->events.clear();
+    gChanges = changes;
+    gIndex = 0;
+    if (limits) {
+      ReadAheadLimits changing = *limits;
+      changing.taken = Apply;
+      const ReadAhead readAhead(std::span(&root, 1), changing);
+      WalkScenery(root, DecodeBglFile);
+    } else {
+      WalkScenery(root, ChangeAndDecode);
+    }
+    gState.CurrentBglFile.Close();
+    Outcome outcome;
+    for (int i = 0; i < gState.Counters.AirportsStored; ++i)
+      outcome.lines.emplace_back(gState.AirportTable.Line(i));
+    const RefreshCounters& c = gState.Counters;
+    outcome.counters = {c.AirportsStored,     c.AirportStructures, c.AirportsWithoutRunway,
+                        c.RunwaysFound,       c.ComsFound,         c.IlsFound,
+                        c.MemoryExtensions,   c.MaxLineLength,     c.AirportsCorrected,
+                        c.AltitudesCorrected, c.CorrectionsMissed, c.HelipadOnlyAirports};
+    outcome.errors = gState.ErrorCount;
+    outcome.events = platform->events;
+    return outcome;
+  }
+};
+
+struct LimitsCase {
+  const char* name;
+  ReadAheadLimits limits;
+};
+
+TEST_F(ReadAheadTest, WalksGiveWhatTheyGiveWithoutReadAhead) {
+  const std::map<int, Change> changes = {{1, Change::Delete},        {4, Change::CutInHeader},
+                                         {7, Change::CutInSections}, {10, Change::CutInData},
+                                         {13, Change::Replace},      {16, Change::Folder}};
+  const LimitsCase cases[] = {
+      {"the program's limits", {}},
+      // Less than one airport file: files are read ahead in part, and wait for the budget.
+      {"a budget below a file", {3, 6000, 4000, 4}},
+      {"one reader, one file ahead", {1, 1 << 20, 1 << 20, 2}},
+  };
+  for (const bool changed : {false, true}) {
+    const std::map<int, Change>& hits = changed ? changes : std::map<int, Change>{};
+    const Outcome expected = WalkTree(std::nullopt, hits);
+    ASSERT_GT(expected.lines.size(), 1000u);
+    ASSERT_GT(expected.errors, 0);  // the broken files were reported
+    for (const LimitsCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (changed ? ", files changed" : ""));
+      const Outcome outcome = WalkTree(c.limits, hits);
+      EXPECT_EQ(outcome.lines, expected.lines);
+      EXPECT_EQ(outcome.counters, expected.counters);
+      EXPECT_EQ(outcome.errors, expected.errors);
+      EXPECT_EQ(outcome.events, expected.events);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hangarscan
