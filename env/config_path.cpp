@@ -74,6 +74,11 @@ std::string NormalizeConfiguredPath(std::string_view path, char separator) {
     start = end + 1;
   }
   std::string normalized = WithSeparator(path.substr(0, root), separator);
+  // A relative path whose first part looks like a drive ("C:x" after "./") must stay relative.
+  if (root == 0 && !parts.empty() && RootLength(parts.front()) > 0) {
+    normalized += '.';
+    normalized += separator;
+  }
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) normalized += separator;
     normalized += parts[i];

@@ -76,6 +76,8 @@ TEST(ConfiguredPathTest, NormalisesForComparison) {
       {"//server//share/", '/', "//server/share"},
       {"../a/../../b", '/', "../../b"},
       {"a/..", '/', "."},
+      {"./C:./.x.", '/', "./C:./.x."},  // a first part like a drive stays relative (fuzz finding)
+      {"a\\..\\C:b", '\\', ".\\C:b"},
       {"C:", '\\', "C:"},
       {"C:a\\.\\b", '\\', "C:a\\b"},
       {"/", '/', "/"},
