@@ -6,12 +6,11 @@
 #include <cstring>
 #include <optional>
 
-#include "base/refresh_state.h"
 #include "base/text.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
+#include "bgl/position.h"
 #include "bgl/record_line.h"
 #include "bgl/runway_fragment.h"
-#include "env/run_log.h"
 
 namespace hangarscan {
 namespace {
@@ -24,19 +23,19 @@ using CorrectionText = std::array<char, kCorrectionTextBytes>;
 
 // A kept correction slot gives the name-list pass nothing to build a line from, and no stale
 // text or ILS flag of an earlier airport.
-Flow KeepCorrectionSlot(BglAirportSlot& slot) {
+Flow KeepCorrectionSlot(BglDecoder& d, BglAirportSlot& slot) {
   WriteCorrectionMark(slot);
   slot.RunwayText[0] = '\0';
   slot.ComText[0] = '\0';
   slot.IlsPending = 0;
-  if (++gBgl.iAirpNmbr <= kMaxAirportSlotsInUse) return Flow::GoOn;
-  ReportError("ERROR ! iAirpNmbrElevation > 800 - bypassing BGL see Log File !", "Error!", "%s\n",
-              "ERROR ! iAirpNmbr > 800 - bypassing BGL");
+  if (++d.File().iAirpNmbr <= kMaxAirportSlotsInUse) return Flow::GoOn;
+  d.Report().Error("ERROR ! iAirpNmbrElevation > 800 - bypassing BGL see Log File !", "Error!",
+                   "%s\n", "ERROR ! iAirpNmbr > 800 - bypassing BGL");
   return Flow::Abandon;
 }
 
-CorrectionOutcome Kept(BglAirportSlot& slot, CorrectionOutcome outcome) {
-  return KeepCorrectionSlot(slot) == Flow::GoOn ? outcome : CorrectionOutcome::Abandon;
+CorrectionOutcome Kept(BglDecoder& d, BglAirportSlot& slot, CorrectionOutcome outcome) {
+  return KeepCorrectionSlot(d, slot) == Flow::GoOn ? outcome : CorrectionOutcome::Abandon;
 }
 
 // The altitude field: from the line's first marker byte to the next ";".
@@ -68,8 +67,8 @@ using EditedLine = std::array<char, kMaxRecordLineLength>;
 
 // Puts the new field in place of the old one, the rest of the line kept behind it. False when
 // the line would grow past the longest the table takes.
-bool ReplaceAltitudeField(int i, std::string_view line, const AltitudeField& field,
-                          std::string_view newField) {
+bool ReplaceAltitudeField(AirportTables& tables, int i, std::string_view line,
+                          const AltitudeField& field, std::string_view newField) {
   const std::string_view tail = line.substr(field.semicolon + 1);
   const std::size_t newLength = field.marker + newField.size() + tail.size();
   if (newLength > static_cast<std::size_t>(kMaxRecordLineLength)) return false;
@@ -77,62 +76,79 @@ bool ReplaceAltitudeField(int i, std::string_view line, const AltitudeField& fie
   std::memcpy(edited.data(), line.data(), field.marker);
   std::memcpy(edited.data() + field.marker, newField.data(), newField.size());
   std::memcpy(edited.data() + field.marker + newField.size(), tail.data(), tail.size());
-  gState.AirportTable.Replace(i, {edited.data(), newLength});
+  tables.AirportTable.Replace(i, {edited.data(), newLength});
   // The header's maximum must cover every line of the file, a corrected one too.
-  gState.Counters.MaxLineLength =
-      std::max(gState.Counters.MaxLineLength, static_cast<std::int32_t>(newLength));
+  tables.Counters.MaxLineLength =
+      std::max(tables.Counters.MaxLineLength, static_cast<std::int32_t>(newLength));
   return true;
 }
 
 // Applies the new altitude to line i; false when the line has no usable altitude field.
-bool CorrectAltitude(int i, std::int32_t newValue) {
-  const std::string_view line = gState.AirportTable.Line(i);
+bool CorrectAltitude(AirportTables& tables, int i, std::int32_t newValue) {
+  const std::string_view line = tables.AirportTable.Line(i);
   const std::optional<AltitudeField> field = FindAltitudeField(line);
   if (!field) return false;
   const long oldValue = OldAltitudeValue(line, *field);
   CorrectionText newField;
   const int newFieldLength =
       FormatText(newField.data(), newField.size(), "%c%i;", kAltitudeMarker, newValue);
-  if (!ReplaceAltitudeField(i, line, *field,
+  if (!ReplaceAltitudeField(tables, i, line, *field,
                             {newField.data(), static_cast<std::size_t>(newFieldLength)}))
     return false;
-  ++gState.Counters.AirportsCorrected;
-  if (oldValue != newValue) ++gState.Counters.AltitudesCorrected;
+  ++tables.Counters.AirportsCorrected;
+  if (oldValue != newValue) ++tables.Counters.AltitudesCorrected;
   return true;
 }
 
 // Writes the correction's key and ident over the start of line i, in place.
-void Rekey(int i, std::string_view keyAndIdent) {
+void Rekey(AirportTables& tables, int i, std::string_view keyAndIdent) {
   // Keys print from 32-bit fields, 15 characters at most, and a stored line holds its own key,
   // ident and six more characters: the copy stays before the line feed.
-  const std::string_view line = gState.AirportTable.Line(i);
+  const std::string_view line = tables.AirportTable.Line(i);
   EditedLine edited;
   std::memcpy(edited.data(), line.data(), line.size());
   std::memcpy(edited.data(), keyAndIdent.data(), std::min(keyAndIdent.size(), line.size()));
-  gState.AirportTable.Replace(i, {edited.data(), line.size()});
+  tables.AirportTable.Replace(i, {edited.data(), line.size()});
+}
+
+void TellCorrected(BglDecoder& d, int i, const BglAirportSlot& slot, std::string_view identText) {
+  const Position position = PositionOf(slot);
+  d.Report().host().OnAirportLine({LineChange::Corrected,
+                                   i,
+                                   d.Source(),
+                                   AirportIdentField(slot),
+                                   identText,
+                                   {},
+                                   position.latitude,
+                                   position.longitude});
 }
 
 }  // namespace
 
-CorrectionOutcome ApplyAirportCorrection(BglAirportSlot& slot, std::string_view identText) {
+CorrectionOutcome ApplyAirportCorrection(BglDecoder& d, BglAirportSlot& slot,
+                                         std::string_view identText) {
+  AirportTables& tables = d.Tables();
   CorrectionText keyAndIdent;
   const int keyAndIdentLength =
       FormatText(keyAndIdent.data(), keyAndIdent.size(), "%s%.*s", slot.PositionKey.data(),
                  static_cast<int>(std::min(identText.size(), kLineIdentLength)), identText.data());
   const std::uint32_t ident = AirportIdentField(slot);
   const std::int32_t newValue = AltitudeValue(AirportAltitudeField(slot));
-  const int stored = std::clamp(gState.Counters.AirportsStored, 0, kTableLines);
+  const int stored = std::clamp(tables.Counters.AirportsStored, 0, kTableLines);
   bool found = false;
-  gState.KeyIndex.CatchUp(gState.AirportKeyList, stored);
+  tables.KeyIndex.CatchUp(tables.AirportKeyList, stored);
   // The lines of the ident in table order, as a scan of the key list would meet them.
-  for (int i = gState.KeyIndex.First(ident); i >= 0; i = gState.KeyIndex.Next(i)) {
+  for (int i = tables.KeyIndex.First(ident); i >= 0; i = tables.KeyIndex.Next(i)) {
     found = true;
-    Rekey(i, {keyAndIdent.data(), static_cast<std::size_t>(keyAndIdentLength)});
-    if (CorrectAltitude(i, newValue)) return Kept(slot, CorrectionOutcome::Corrected);
+    Rekey(tables, i, {keyAndIdent.data(), static_cast<std::size_t>(keyAndIdentLength)});
+    if (CorrectAltitude(tables, i, newValue)) {
+      TellCorrected(d, i, slot, identText);
+      return Kept(d, slot, CorrectionOutcome::Corrected);
+    }
   }
   if (found) return CorrectionOutcome::Dropped;
-  ++gState.Counters.CorrectionsMissed;
-  return Kept(slot, CorrectionOutcome::Missed);
+  ++tables.Counters.CorrectionsMissed;
+  return Kept(d, slot, CorrectionOutcome::Missed);
 }
 
 }  // namespace hangarscan

@@ -8,6 +8,8 @@
 
 namespace hangarscan {
 
+class BglDecoder;
+
 enum class CorrectionOutcome {
   Corrected,  // a stored line was rewritten; the slot is marked and stays in use
   Missed,     // no stored line has the airport's key; the slot is marked and stays in use
@@ -15,8 +17,9 @@ enum class CorrectionOutcome {
   Abandon,    // marking the slot passed the slot limit; the file is abandoned, after the report
 };
 
-// `slot` is slot gBgl.iAirpNmbr with its FixedRecord and PositionKey filled; `identText` is the
-// airport's ident from DecodeICAONAME.
-CorrectionOutcome ApplyAirportCorrection(BglAirportSlot& slot, std::string_view identText);
+// `slot` is the decoder's slot iAirpNmbr with its FixedRecord and PositionKey filled;
+// `identText` is the airport's ident from DecodeICAONAME.
+CorrectionOutcome ApplyAirportCorrection(BglDecoder& decoder, BglAirportSlot& slot,
+                                         std::string_view identText);
 
 }  // namespace hangarscan

@@ -4,25 +4,18 @@
 #include <optional>
 #include <span>
 
-#include "base/refresh_state.h"
 #include "base/text.h"
 #include "bgl/airport_correction.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/byte_reader.h"
 #include "bgl/com_fragment.h"
 #include "bgl/ident_codec.h"
 #include "bgl/record_buffer.h"
 #include "bgl/runway_fragment.h"
 #include "bgl/sub_records.h"
-#include "env/run_log.h"
 
 namespace hangarscan {
 namespace {
-
-// Every read of a remainder is bounded by its data, so the buffer needs no slack after it and is
-// never cleared: each record's read overwrites exactly the bytes its walk looks at.
-std::array<std::uint8_t, kRecordBufferLimit> gRecordBuffer;
-AirportWork gAirport;
 
 enum class Remainder { Walked, Bypassed, Abandon };
 
@@ -45,110 +38,118 @@ std::optional<SubRecordFault> FindBadSubRecord(std::span<const std::uint8_t> dat
       .Fault;
 }
 
-void ReportBadSubRecord(const SubRecordFault& fault, std::size_t dataSize) {
-  ReportError("Error bad sub-record - bypassing airport, see log file", "Error !",
-              "%s %s: id 0x%04x size %u at offset %zu of %zu\n",
-              "Error bad sub-record - bypassing airport", gAirport.IdentText.data(),
-              static_cast<unsigned>(fault.Id), static_cast<unsigned>(fault.Size), fault.Offset,
-              dataSize);
+void ReportBadSubRecord(BglDecoder& d, const SubRecordFault& fault, std::size_t dataSize) {
+  d.Report().Error("Error bad sub-record - bypassing airport, see log file", "Error !",
+                   "%s %s: id 0x%04x size %u at offset %zu of %zu\n",
+                   "Error bad sub-record - bypassing airport", d.File().Airport.IdentText.data(),
+                   static_cast<unsigned>(fault.Id), static_cast<unsigned>(fault.Size), fault.Offset,
+                   dataSize);
 }
 
-Flow HandleSubRecord(std::span<const std::uint8_t> subRecord) {
+Flow HandleSubRecord(BglDecoder& d, std::span<const std::uint8_t> subRecord) {
   switch (U16At(subRecord, 0)) {
     case kRunwaySubRecordId:
     case kRunwayV4SubRecordId:
-      return AppendRunwayFragment(subRecord, gAirport);
+      return AppendRunwayFragment(d, subRecord);
     case kComSubRecordId:
-      return AppendComFragment(subRecord, gAirport.cComData);
+      return AppendComFragment(d, subRecord);
     case kHelipadSubRecordId:
-      ++gAirport.HelipadCount;
+      ++d.File().Airport.HelipadCount;
       return Flow::GoOn;
     default:
       return Flow::GoOn;
   }
 }
 
-void ReportRecordBufferRefused(std::size_t) {
-  ReportError("Error cNEWBufferRecordAirport allocation failed - bypassing BGL see log file",
-              "Error !", "%s\n", "Error cNEWBufferRecordAirport allocation failed - bypassing BGL");
+void ReportRecordBufferRefused(BglDecoder& d, std::size_t) {
+  d.Report().Error("Error cNEWBufferRecordAirport allocation failed - bypassing BGL see log file",
+                   "Error !", "%s\n",
+                   "Error cNEWBufferRecordAirport allocation failed - bypassing BGL");
 }
 
 // The heap buffer of an oversized remainder lives until its walk ends.
-Remainder ReadAndWalkRemainder(std::size_t count) {
-  RecordBuffer buffer(gRecordBuffer);
+Remainder ReadAndWalkRemainder(BglDecoder& d, std::size_t count) {
+  RecordBuffer buffer(d, d.File().RecordBuffer);
   const auto data = buffer.Take(count, "Runway section", ReportRecordBufferRefused);
   if (!data) return Remainder::Abandon;
-  if (buffer.OnHeap()) ++gState.Counters.MemoryExtensions;
-  if (!CheckedRead("Runway section", *data)) return Remainder::Abandon;
+  if (buffer.OnHeap()) ++d.Tables().Counters.MemoryExtensions;
+  if (!d.CheckedRead("Runway section", *data)) return Remainder::Abandon;
   if (const auto fault = FindBadSubRecord(*data)) {
-    ReportBadSubRecord(*fault, data->size());
+    ReportBadSubRecord(d, *fault, data->size());
     return Remainder::Bypassed;
   }
-  return WalkSubRecords(*data, FieldsBytes, HandleSubRecord).Outcome == Flow::GoOn
-             ? Remainder::Walked
-             : Remainder::Abandon;
+  const auto handle = [&d](std::span<const std::uint8_t> subRecord) {
+    return HandleSubRecord(d, subRecord);
+  };
+  return WalkSubRecords(*data, FieldsBytes, handle).Outcome == Flow::GoOn ? Remainder::Walked
+                                                                          : Remainder::Abandon;
 }
 
-Flow StoreAirport(BglAirportSlot& slot) {
-  RefreshCounters& counters = gState.Counters;
-  if (gAirport.RunwayCount == 0 && gAirport.HelipadCount == 1) ++counters.HelipadOnlyAirports;
+Flow StoreAirport(BglDecoder& d, BglAirportSlot& slot) {
+  RefreshCounters& counters = d.Tables().Counters;
+  AirportWork& airport = d.File().Airport;
+  if (airport.RunwayCount == 0 && airport.HelipadCount == 1) ++counters.HelipadOnlyAirports;
   ++counters.AirportStructures;
-  if (gAirport.RunwayCount == 0) ++counters.AirportsWithoutRunway;
-  gAirport.cComData.CopyTo(slot.ComText);
-  gAirport.cRunwayData.CopyTo(slot.RunwayText);
-  slot.IlsPending = gAirport.IlsFlag == 1 ? 1 : 0;
-  if (++gBgl.iAirpNmbr <= kMaxAirportSlotsInUse) return Flow::GoOn;
-  ReportError("ERROR ! iAirpNmbr > 800 - bypassing BGL see Log File !", "Error!", "%s\n",
-              "ERROR ! iAirpNmbr > 800 - bypassing BGL");
+  if (airport.RunwayCount == 0) ++counters.AirportsWithoutRunway;
+  airport.cComData.CopyTo(slot.ComText);
+  airport.cRunwayData.CopyTo(slot.RunwayText);
+  slot.IlsPending = airport.IlsFlag == 1 ? 1 : 0;
+  if (++d.File().iAirpNmbr <= kMaxAirportSlotsInUse) return Flow::GoOn;
+  d.Report().Error("ERROR ! iAirpNmbr > 800 - bypassing BGL see Log File !", "Error!", "%s\n",
+                   "ERROR ! iAirpNmbr > 800 - bypassing BGL");
   return Flow::Abandon;
 }
 
-Flow StoreOrCorrect(BglAirportSlot& slot) {
-  if (gAirport.RunwayCount > 0 || gAirport.HelipadCount > 0) return StoreAirport(slot);
-  const CorrectionOutcome outcome = ApplyAirportCorrection(slot, TextOf(gAirport.IdentText));
+Flow StoreOrCorrect(BglDecoder& d, BglAirportSlot& slot) {
+  const AirportWork& airport = d.File().Airport;
+  if (airport.RunwayCount > 0 || airport.HelipadCount > 0) return StoreAirport(d, slot);
+  const CorrectionOutcome outcome = ApplyAirportCorrection(d, slot, TextOf(airport.IdentText));
   return outcome == CorrectionOutcome::Abandon ? Flow::Abandon : Flow::GoOn;
 }
 
 // Decodes the record at `recordAt`, the file being positioned there, and moves `recordAt` to
 // the next record of the subsection.
-Flow DecodeAirportRecord(std::uint64_t& recordAt) {
-  BglAirportSlot& slot = gAirportSlots[gBgl.iAirpNmbr];
-  if (!CheckedRead("airport section", slot.FixedRecord)) return Flow::Abandon;
+Flow DecodeAirportRecord(BglDecoder& d, std::uint64_t& recordAt) {
+  BglAirportSlot& slot = d.File().AirportSlots[d.File().iAirpNmbr];
+  AirportWork& airport = d.File().Airport;
+  if (!d.CheckedRead("airport section", slot.FixedRecord)) return Flow::Abandon;
   if (U16At(slot.FixedRecord, kFixedRecordIdAt) != kAirportRecordId) {
-    ReportError("ERROR ! not a fixed airport record !!! bypassing this BGL See log file", "Error !",
-                "%s\n", "ERROR ! not a fixed airport record !!! - bypassing this BGL");
+    d.Report().Error("ERROR ! not a fixed airport record !!! bypassing this BGL See log file",
+                     "Error !", "%s\n",
+                     "ERROR ! not a fixed airport record !!! - bypassing this BGL");
     return Flow::Abandon;
   }
-  gAirport.Reset();
+  airport.Reset();
   const std::uint32_t size = U32At(slot.FixedRecord, kFixedRecordSizeAt);
   const auto uiTotalSizeToRead = static_cast<std::int32_t>(size - kFixedRecordBytes);
 
   const std::uint32_t identField = AirportIdentField(slot);
-  if (!DecodeICAONAME(gAirport.IdentText, identField)) {
-    ReportError("Error DecodeICAONAME return FALSE - bypassing airport, see log file", "Error !",
-                "%s 0x%08x\n", "Error DecodeICAONAME return FALSE - bypassing airport",
-                static_cast<unsigned>(identField));
+  if (!DecodeICAONAME(airport.IdentText, identField)) {
+    d.Report().Error("Error DecodeICAONAME return FALSE - bypassing airport, see log file",
+                     "Error !", "%s 0x%08x\n",
+                     "Error DecodeICAONAME return FALSE - bypassing airport",
+                     static_cast<unsigned>(identField));
     if (uiTotalSizeToRead <= 0) {
       recordAt += kFixedRecordBytes;
       return Flow::GoOn;
     }
     recordAt += size;
-    return SeekBgl(recordAt, "airport section") ? Flow::GoOn : Flow::Abandon;
+    return d.Seek(recordAt, "airport section") ? Flow::GoOn : Flow::Abandon;
   }
   if (uiTotalSizeToRead <= 0) {
-    ReportError("Error uiTotalSizeToRead < 0 - bypassing airport, see log file", "Error !", "%s\n",
-                "Error Error uiTotalSizeToRead < 0 - bypassing airport");
+    d.Report().Error("Error uiTotalSizeToRead < 0 - bypassing airport, see log file", "Error !",
+                     "%s\n", "Error Error uiTotalSizeToRead < 0 - bypassing airport");
     recordAt += kFixedRecordBytes;
     return Flow::GoOn;
   }
 
   WritePositionKey(slot.PositionKey, U32At(slot.FixedRecord, kFixedLongitudeAt),
                    U32At(slot.FixedRecord, kFixedLatitudeAt));
-  gAirport.Altitude = AirportAltitudeField(slot);
+  airport.Altitude = AirportAltitudeField(slot);
   recordAt += size;
-  switch (ReadAndWalkRemainder(static_cast<std::size_t>(uiTotalSizeToRead))) {
+  switch (ReadAndWalkRemainder(d, static_cast<std::size_t>(uiTotalSizeToRead))) {
     case Remainder::Walked:
-      return StoreOrCorrect(slot);
+      return StoreOrCorrect(d, slot);
     case Remainder::Bypassed:
       return Flow::GoOn;
     case Remainder::Abandon:
@@ -157,12 +158,12 @@ Flow DecodeAirportRecord(std::uint64_t& recordAt) {
   return Flow::Abandon;
 }
 
-Flow ReadSubsection(const SubSecPtr& subsection) {
+Flow ReadSubsection(BglDecoder& d, const SubSecPtr& subsection) {
   if (subsection.RecordCount == 0) return Flow::GoOn;
-  if (!SeekBgl(subsection.FileOffset, "airport section")) return Flow::Abandon;
+  if (!d.Seek(subsection.FileOffset, "airport section")) return Flow::Abandon;
   std::uint64_t recordAt = subsection.FileOffset;
   for (std::uint32_t k = 0; k < subsection.RecordCount; ++k) {
-    if (DecodeAirportRecord(recordAt) == Flow::Abandon) return Flow::Abandon;
+    if (DecodeAirportRecord(d, recordAt) == Flow::Abandon) return Flow::Abandon;
   }
   return Flow::GoOn;
 }
@@ -187,9 +188,10 @@ void WritePositionKey(std::array<char, kPositionKeyBytes>& key, std::uint32_t lo
   *std::copy(lat.begin(), lat.end(), std::copy(lon.begin(), lon.end(), key.begin())) = '\0';
 }
 
-Flow ReadAirportSection(int sectionIndex) {
-  ClearSlotTexts(gAirportSlots[gBgl.iAirpNmbr]);
-  return ForEachSubsection(sectionIndex, "&SubSecPtr[A]", ReadSubsection);
+Flow ReadAirportSection(BglDecoder& decoder, int sectionIndex) {
+  BglFileTables& file = decoder.File();
+  ClearSlotTexts(file.AirportSlots[file.iAirpNmbr]);
+  return decoder.ForEachSubsection(sectionIndex, "&SubSecPtr[A]", ReadSubsection);
 }
 
 }  // namespace hangarscan

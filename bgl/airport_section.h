@@ -9,19 +9,19 @@
 #include <cstdint>
 
 #include "bgl/airport_slots.h"
-#include "bgl/bgl_file.h"
+#include "bgl/flow.h"
 
 namespace hangarscan {
 
+class BglDecoder;
+
 inline constexpr std::uint16_t kHelipadSubRecordId = 0x0026;
-// Remainders up to this size go into the static record buffer; larger ones take a heap buffer.
-inline constexpr std::size_t kRecordBufferLimit = 50000;
 
 // Thousandths of a degree, each coordinate shifted by 300 degrees, longitude first: 12 digits
 // for any valid position.
 void WritePositionKey(std::array<char, kPositionKeyBytes>& key, std::uint32_t longitudeField,
                       std::uint32_t latitudeField);
 
-Flow ReadAirportSection(int sectionIndex);
+Flow ReadAirportSection(BglDecoder& decoder, int sectionIndex);
 
 }  // namespace hangarscan

@@ -2,8 +2,6 @@
 
 namespace hangarscan {
 
-std::array<BglAirportSlot, kAirportSlots> gAirportSlots;
-
 void WriteCorrectionMark(BglAirportSlot& slot) {
   for (std::size_t i = 0; i < 4; ++i)
     slot.FixedRecord[kFixedLatitudeAt + i] = static_cast<std::uint8_t>(kCorrectionMark >> (8 * i));

@@ -1,7 +1,7 @@
 // The airport slots of the BGL file being decoded, and the working storage of the airport record
 // being read. The airport decoder fills one slot per airport; the ILS substitution, the
-// corrections and the name-list pass read them. Static, and not cleared between files: only slots
-// below gBgl.iAirpNmbr belong to the current file.
+// corrections and the name-list pass read them. Not cleared between files: only slots below the
+// file's iAirpNmbr belong to the current file.
 #pragma once
 
 #include <algorithm>
@@ -45,8 +45,6 @@ struct BglAirportSlot {
   std::array<char, kComTextBytes> ComText;
   std::int32_t IlsPending;  // 1 while RunwayText holds ILS placeholders
 };
-
-extern std::array<BglAirportSlot, kAirportSlots> gAirportSlots;
 
 inline std::uint32_t AirportIdentField(const BglAirportSlot& slot) {
   return U32At(slot.FixedRecord, kFixedIdentAt);

@@ -4,21 +4,20 @@
 #include <array>
 #include <bit>
 
-#include "base/refresh_state.h"
 #include "base/text.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/byte_reader.h"
-#include "env/run_log.h"
 
 namespace hangarscan {
 namespace {
 
 constexpr std::uint16_t kLastComType = 15;
 
-Flow ReportComTextTooLong(const FragmentText<kFragmentTextBytes>& cComData) {
-  ReportError("ERROR ! cComData>2000 - bypassing BGL see Log file!", "Error!", "%s\n",
-              "ERROR ! cComData>2000 - bypassing BGL, dump starting:");
-  LogLine("%s%s\n", "cComData:", cComData.c_str());
-  LogLine("%s\n", "Dump end");
+Flow ReportComTextTooLong(Reporter& report, const FragmentText<kFragmentTextBytes>& cComData) {
+  report.Error("ERROR ! cComData>2000 - bypassing BGL see Log file!", "Error!", "%s\n",
+               "ERROR ! cComData>2000 - bypassing BGL, dump starting:");
+  report.Log("%s%s\n", "cComData:", cComData.c_str());
+  report.Log("%s\n", "Dump end");
   return Flow::Abandon;
 }
 
@@ -52,8 +51,8 @@ MegahertzText::MegahertzText(std::uint32_t hertz) {
   Length = whole.size() + 1 + fraction.size();
 }
 
-Flow AppendComFragment(std::span<const std::uint8_t> subRecord,
-                       FragmentText<kFragmentTextBytes>& cComData) {
+Flow AppendComFragment(BglDecoder& d, std::span<const std::uint8_t> subRecord) {
+  FragmentText<kFragmentTextBytes>& cComData = d.File().Airport.cComData;
   const std::uint16_t type = U16At(subRecord, 6);
   if (type == 0 || type > kLastComType) return Flow::GoOn;
   cComData.Append("~");
@@ -61,8 +60,8 @@ Flow AppendComFragment(std::span<const std::uint8_t> subRecord,
   cComData.Append(",");
   cComData.Append(NumberText(type).view());
   cComData.Append(";");
-  if (cComData.size() > kMaxFragmentTextLength) return ReportComTextTooLong(cComData);
-  ++gState.Counters.ComsFound;
+  if (cComData.size() > kMaxFragmentTextLength) return ReportComTextTooLong(d.Report(), cComData);
+  ++d.Tables().Counters.ComsFound;
   return Flow::GoOn;
 }
 

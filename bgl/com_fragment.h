@@ -8,9 +8,11 @@
 #include <string_view>
 
 #include "bgl/airport_slots.h"
-#include "bgl/bgl_file.h"
+#include "bgl/flow.h"
 
 namespace hangarscan {
+
+class BglDecoder;
 
 inline constexpr std::uint16_t kComSubRecordId = 0x0012;
 // Type at offset 6, frequency in hertz at offset 8.
@@ -28,10 +30,9 @@ struct MegahertzText {
   std::size_t Length = 0;
 };
 
-// `subRecord` holds at least kComFieldsBytes. Types 1 to 15 append a fragment and raise
-// ComsFound; other types are ignored. Abandon, after its report, when cComData grows past 2,000
-// characters.
-Flow AppendComFragment(std::span<const std::uint8_t> subRecord,
-                       FragmentText<kFragmentTextBytes>& cComData);
+// Appends to the decoder's airport record. `subRecord` holds at least kComFieldsBytes. Types 1
+// to 15 append a fragment and raise ComsFound; other types are ignored. Abandon, after its
+// report, when cComData grows past 2,000 characters.
+Flow AppendComFragment(BglDecoder& decoder, std::span<const std::uint8_t> subRecord);
 
 }  // namespace hangarscan

@@ -5,19 +5,14 @@
 #include <optional>
 #include <span>
 
-#include "base/refresh_state.h"
 #include "base/text.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/byte_reader.h"
 #include "bgl/ident_codec.h"
 #include "bgl/record_buffer.h"
 #include "bgl/sub_records.h"
-#include "env/run_log.h"
 
 namespace hangarscan {
-
-std::array<IlsFragment, kIlsFragmentEntries> gIlsFragmentTable;
-
 namespace {
 
 constexpr std::size_t kNavaidSizeAt = 2;
@@ -29,10 +24,6 @@ constexpr std::size_t kLocalizerHeadingAt = 8;
 constexpr std::int32_t kMinSubRecordArea = 6;
 
 using NavaidFixedPart = std::array<std::uint8_t, kNavaidFixedBytes>;
-
-// Every read of a sub-record area is bounded by its data, so the buffer needs no slack after it
-// and is never cleared.
-std::array<std::uint8_t, kIlsRecordBufferLimit> gAreaBuffer;
 
 std::size_t FieldsBytes(std::uint16_t id) {
   return id == kLocalizerSubRecordId ? kLocalizerFieldsBytes : kSubRecordHeaderBytes;
@@ -59,37 +50,42 @@ void RenderFragment(IlsFragment& entry, const NavaidFixedPart& fixed, float loca
              IlsHeading(F32At(fixed, kMagneticVariationAt), localizerHeading));
 }
 
-void ReportAreaBufferRefused(std::size_t count) {
+void ReportAreaBufferRefused(BglDecoder& d, std::size_t count) {
   // The count the message has always named: the area and five bytes of slack.
-  ReportError("ERROR ! unable to allocate BufferOfRestingRecord !!! - bypassing BGL See Log file",
-              "Error!", "%s %lld\n",
-              "ERROR ! unable to allocate BufferOfRestingRecord !!! - bypassing BGL",
-              static_cast<long long>(count) + 5);
+  d.Report().Error(
+      "ERROR ! unable to allocate BufferOfRestingRecord !!! - bypassing BGL See Log file", "Error!",
+      "%s %lld\n", "ERROR ! unable to allocate BufferOfRestingRecord !!! - bypassing BGL",
+      static_cast<long long>(count) + 5);
 }
 
 // Where the file stands within a subsection: a record that follows the bytes last read needs no
 // seek, which would drop the stream's buffer.
 class SubsectionCursor {
  public:
+  explicit SubsectionCursor(BglDecoder& decoder) : decoder_(decoder) {}
+  BglDecoder& decoder() const { return decoder_; }
   bool SeekTo(std::uint64_t offset) {
-    if (position_ == offset) return true;
+    if (placed_ && position_ == offset) return true;
+    placed_ = true;
     position_ = offset;
-    return SeekBgl(offset, "ILS structure");
+    return decoder_.Seek(offset, "ILS structure");
   }
   // After a failed read the file is abandoned, so the position no longer matters.
   bool Read(std::string_view label, std::span<std::uint8_t> buffer) {
-    *position_ += buffer.size();
-    return CheckedRead(label, buffer);
+    position_ += buffer.size();
+    return decoder_.CheckedRead(label, buffer);
   }
 
  private:
-  std::optional<std::uint64_t> position_;
+  BglDecoder& decoder_;
+  bool placed_ = false;  // the file has been sought within the subsection
+  std::uint64_t position_ = 0;
 };
 
 // Reads the sub-record area that follows the fixed part and finds its localizer. Abandon, after
 // the report, when the area cannot be read.
 Flow ReadLocalizer(SubsectionCursor& cursor, std::size_t count, std::optional<float>& heading) {
-  RecordBuffer buffer(gAreaBuffer);
+  RecordBuffer buffer(cursor.decoder(), cursor.decoder().File().AreaBuffer);
   const auto area = buffer.Take(count, "ILS addditionnal record", ReportAreaBufferRefused);
   if (!area || !cursor.Read("ILS addditionnal record", *area)) return Flow::Abandon;
   heading = LastLocalizerHeading(*area);
@@ -106,21 +102,22 @@ Flow ReadNavaidRecord(SubsectionCursor& cursor, std::uint64_t recordAt, std::uin
   const auto rest = static_cast<std::int32_t>(size - static_cast<std::uint32_t>(kNavaidFixedBytes));
   if (rest < kMinSubRecordArea) return Flow::GoOn;
   // A full table takes no more fragments; such an ILS is not even read.
-  if (gBgl.IlsFragmentCount >= kIlsFragmentEntries) return Flow::GoOn;
+  BglFileTables& file = cursor.decoder().File();
+  if (file.IlsFragmentCount >= kIlsFragmentEntries) return Flow::GoOn;
 
   std::optional<float> heading;
   if (ReadLocalizer(cursor, static_cast<std::size_t>(rest), heading) == Flow::Abandon)
     return Flow::Abandon;
   if (!heading) return Flow::GoOn;
   // Several localizers would each render into the same entry: the last one stands.
-  RenderFragment(gIlsFragmentTable[gBgl.IlsFragmentCount], fixed, *heading);
-  ++gBgl.IlsFragmentCount;
-  ++gState.Counters.IlsFound;
+  RenderFragment(file.IlsFragments[file.IlsFragmentCount], fixed, *heading);
+  ++file.IlsFragmentCount;
+  ++cursor.decoder().Tables().Counters.IlsFound;
   return Flow::GoOn;
 }
 
-Flow ReadIlsSubsection(const SubSecPtr& subsection) {
-  SubsectionCursor cursor;
+Flow ReadIlsSubsection(BglDecoder& d, const SubSecPtr& subsection) {
+  SubsectionCursor cursor(d);
   std::uint64_t runningOffset = 0;
   for (std::uint32_t k = 0; k < subsection.RecordCount; ++k) {
     std::uint32_t size = 0;
@@ -150,8 +147,8 @@ std::int32_t IlsHeading(float magneticVariation, float localizerHeading) {
   return heading;
 }
 
-Flow ReadIlsSection(int sectionIndex) {
-  return ForEachSubsection(sectionIndex, "ILS subsection", ReadIlsSubsection);
+Flow ReadIlsSection(BglDecoder& decoder, int sectionIndex) {
+  return decoder.ForEachSubsection(sectionIndex, "ILS subsection", ReadIlsSubsection);
 }
 
 }  // namespace hangarscan

@@ -4,36 +4,35 @@
 #include <array>
 #include <cstring>
 
-#include "base/refresh_state.h"
 #include "base/text.h"
 #include "bgl/airport_slots.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/ils_placeholder.h"
-#include "bgl/ils_section.h"
 #include "env/find_no_case.h"
-#include "env/run_log.h"
 
 namespace hangarscan {
 namespace {
 
 constexpr std::size_t kMaxIdentLength = 6;
 
-// Builds a text in MessageScratch piece by piece; false once a piece would not fit.
+// Builds a text in a scratch buffer piece by piece; false once a piece would not fit with the
+// terminator.
 class ScratchText {
  public:
+  explicit ScratchText(std::span<char> scratch) : scratch_(scratch) {}
   bool Append(std::string_view piece) {
-    if (piece.size() > kCapacity - length_) return false;
-    std::memcpy(gState.MessageScratch.data() + length_, piece.data(), piece.size());
+    if (scratch_.empty() || piece.size() > scratch_.size() - 1 - length_) return false;
+    std::memcpy(scratch_.data() + length_, piece.data(), piece.size());
     length_ += piece.size();
     return true;
   }
   std::string_view Finish() {
-    gState.MessageScratch[length_] = '\0';
-    return {gState.MessageScratch.data(), length_};
+    scratch_[length_] = '\0';
+    return {scratch_.data(), length_};
   }
 
  private:
-  static constexpr std::size_t kCapacity = kMessageScratchBytes - 1;
+  std::span<char> scratch_;
   std::size_t length_ = 0;
 };
 
@@ -49,13 +48,13 @@ std::string_view FragmentIdent(const IlsFragment& fragment) {
 // Replaces every occurrence of the placeholder in the slot's runway text by the fragment marked
 // with the placeholder's runway end. False, with text and fragment as they were, when the slot
 // holds no such placeholder or the result would outgrow the runway text.
-bool ReplacePlaceholder(const IlsPlaceholder& placeholder, IlsFragment& fragment,
-                        BglAirportSlot& slot) {
+bool ReplacePlaceholder(std::span<char> scratch, const IlsPlaceholder& placeholder,
+                        IlsFragment& fragment, BglAirportSlot& slot) {
   const std::string_view runwayText = TextOf(slot.RunwayText);
   if (runwayText.find(placeholder.view()) == std::string_view::npos) return false;
   const char mark = fragment[1];
   fragment[1] = static_cast<char>(placeholder.End());
-  const auto result = ReplaceAllNoCase(runwayText, placeholder.view(), TextOf(fragment));
+  const auto result = ReplaceAllNoCase(scratch, runwayText, placeholder.view(), TextOf(fragment));
   if (!result || result->size() >= slot.RunwayText.size()) {
     fragment[1] = mark;
     return false;
@@ -75,28 +74,31 @@ struct FragmentPlaceholders {
 };
 
 // The kinds of placeholder (0, 1 or 2) the fragment replaced in the slot.
-int ServeSlot(const FragmentPlaceholders& placeholders, IlsFragment& fragment,
-              BglAirportSlot& slot) {
+int ServeSlot(std::span<char> scratch, const FragmentPlaceholders& placeholders,
+              IlsFragment& fragment, BglAirportSlot& slot) {
   if (TextOf(slot.RunwayText).find(placeholders.Primary.Tail()) == std::string_view::npos) return 0;
   int replaced = 0;
-  if (ReplacePlaceholder(placeholders.Primary, fragment, slot)) ++replaced;
-  if (ReplacePlaceholder(placeholders.Secondary, fragment, slot)) ++replaced;
+  if (ReplacePlaceholder(scratch, placeholders.Primary, fragment, slot)) ++replaced;
+  if (ReplacePlaceholder(scratch, placeholders.Secondary, fragment, slot)) ++replaced;
   return replaced;
 }
 
-void ReportUnreplaced(int replacements) {
-  ReportError("Error Some ILS data not replaced, database may be corrupted - See log file",
-              "Error!", "%s data1: %i data2: %i\n",
-              "Error Some ILS data not replaced, database may be corrupted see data: ",
-              replacements, gBgl.IlsPlaceholderCount);
-  LogLine("%s%s\n", "Error was found in this BGL : ", gState.CurrentBglPath.data());
+void ReportUnreplaced(BglDecoder& d, int replacements) {
+  Reporter& report = d.Report();
+  report.Error("Error Some ILS data not replaced, database may be corrupted - See log file",
+               "Error!", "%s data1: %i data2: %i\n",
+               "Error Some ILS data not replaced, database may be corrupted see data: ",
+               replacements, d.File().IlsPlaceholderCount);
+  report.Log("%s%.*s\n", "Error was found in this BGL : ", static_cast<int>(d.Path().size()),
+             d.Path().data());
 }
 
 }  // namespace
 
-std::optional<std::string_view> ReplaceAllNoCase(std::string_view text, std::string_view pattern,
+std::optional<std::string_view> ReplaceAllNoCase(std::span<char> scratch, std::string_view text,
+                                                 std::string_view pattern,
                                                  std::string_view replacement) {
-  ScratchText result;
+  ScratchText result(scratch);
   if (!pattern.empty()) {
     for (std::size_t at = FindNoCase(text, pattern); at != std::string_view::npos;
          at = FindNoCase(text, pattern)) {
@@ -109,19 +111,21 @@ std::optional<std::string_view> ReplaceAllNoCase(std::string_view text, std::str
 }
 
 // Each fragment serves the lowest slot that holds its placeholder, and is then spent.
-void SubstituteIlsData() {
+void SubstituteIlsData(BglDecoder& decoder) {
+  BglFileTables& file = decoder.File();
+  const std::span<char> scratch(file.MessageScratch);
   int replacements = 0;
-  const int fragments = std::clamp(gBgl.IlsFragmentCount, 0, kIlsFragmentEntries);
-  const int slots = std::clamp(gBgl.iAirpNmbr, 0, kAirportSlots);
-  for (int f = 0; f < fragments && replacements != gBgl.IlsPlaceholderCount; ++f) {
-    IlsFragment& fragment = gIlsFragmentTable[f];
+  const int fragments = std::clamp(file.IlsFragmentCount, 0, kIlsFragmentEntries);
+  const int slots = std::clamp(file.iAirpNmbr, 0, kAirportSlots);
+  for (int f = 0; f < fragments && replacements != file.IlsPlaceholderCount; ++f) {
+    IlsFragment& fragment = file.IlsFragments[f];
     const std::string_view ident = FragmentIdent(fragment);
     if (ident.empty()) continue;
     const FragmentPlaceholders placeholders(ident);
     for (int s = 0; s < slots; ++s) {
-      BglAirportSlot& slot = gAirportSlots[s];
+      BglAirportSlot& slot = file.AirportSlots[s];
       if (slot.IlsPending == 0) continue;
-      const int replaced = ServeSlot(placeholders, fragment, slot);
+      const int replaced = ServeSlot(scratch, placeholders, fragment, slot);
       if (replaced == 0) continue;
       replacements += replaced;
       fragment[0] = '\0';
@@ -130,7 +134,7 @@ void SubstituteIlsData() {
       break;
     }
   }
-  if (replacements != gBgl.IlsPlaceholderCount) ReportUnreplaced(replacements);
+  if (replacements != file.IlsPlaceholderCount) ReportUnreplaced(decoder, replacements);
 }
 
 }  // namespace hangarscan

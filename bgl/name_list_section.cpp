@@ -8,19 +8,16 @@
 #include <span>
 #include <string_view>
 
-#include "base/refresh_state.h"
 #include "bgl/airport_slots.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/byte_reader.h"
 #include "bgl/ident_codec.h"
 #include "bgl/record_line.h"
-#include "env/run_log.h"
 
 namespace hangarscan {
 namespace {
 
 constexpr std::size_t kNameListHeaderBytes = 42;
-constexpr std::size_t kNameListDataBytes = 1000000;
 constexpr std::int64_t kIcaoEntryBytes = 20;
 constexpr std::int64_t kValueOffsetBytes = 4;
 constexpr std::size_t kMaxNameLength = 190;
@@ -41,31 +38,26 @@ constexpr std::size_t kEntryCityIndexAt = 4;
 constexpr std::size_t kEntryAirportNameIndexAt = 6;
 constexpr std::size_t kEntryIdentAt = 8;
 
-// The record from its byte 42 on; the name tables point into it. One entry for any 16-bit count.
-using NameTable = std::array<std::string_view, 65536>;
-std::array<std::uint8_t, kNameListDataBytes> NameListData;
-NameTable AirportNameTable;
-NameTable CountryNameTable;
-NameTable CityNameTable;
-
 struct Report {
   std::string_view Box;
   const char* Log;
   bool WithPath;  // the log text is followed by the path of the current BGL file
 };
 
-void MakeReport(const Report& report) {
+void MakeReport(BglDecoder& d, const Report& report) {
   if (report.WithPath) {
-    ReportError(report.Box, "Error!", "%s%s\n", report.Log, gState.CurrentBglPath.data());
+    const std::string_view path = d.Path();
+    d.Report().Error(report.Box, "Error!", "%s%.*s\n", report.Log, static_cast<int>(path.size()),
+                     path.data());
   } else {
-    ReportError(report.Box, "Error!", "%s\n", report.Log);
+    d.Report().Error(report.Box, "Error!", "%s\n", report.Log);
   }
 }
 
 struct NameList {
   std::size_t CountAt;
   std::size_t OffsetAt;
-  NameTable& Table;
+  NameTable BglFileTables::*Table;
   Report StringArea;   // its string area starts before the data
   Report OffsetTable;  // its offset table starts before the data or reaches beyond it
   Report Name;         // one string is not usable
@@ -74,7 +66,7 @@ struct NameList {
 const std::array<NameList, 3> kNameLists = {{
     {kAirportNameCountAt,
      kAirportNameListAt,
-     AirportNameTable,
+     &BglFileTables::AirportNames,
      {"Error OffsetAirportList<0 - bypassing airport See Log file",
       "Error OffsetAirportList<0 - bypassing airport", false},
      {"Error OffsetAirportBaseOffsetList<0 -  See Log file",
@@ -83,7 +75,7 @@ const std::array<NameList, 3> kNameLists = {{
       "Error ValueOffset/OffSetName<0 - bypassing airport", true}},
     {kCountryCountAt,
      kCountryListAt,
-     CountryNameTable,
+     &BglFileTables::CountryNames,
      {"Error OffsetCountryList<0 -  See Log file", "Error OffsetCountryList<0 - bypassing airport",
       true},
      {"Error OffsetCountryBaseOffsetList<0 -  See Log file",
@@ -92,7 +84,7 @@ const std::array<NameList, 3> kNameLists = {{
       "Error Error OffsetCountryList ValueOffset<0 &&> 190 - bypassing airport", true}},
     {kCityCountAt,
      kCityListAt,
-     CityNameTable,
+     &BglFileTables::CityNames,
      {"Error OffsetCityList<0 -  See Log file", "Error Error OffsetCityList<0 - bypassing airport",
       true},
      {"Error OffsetCityBaseOffsetList<0 -  See Log file",
@@ -143,24 +135,25 @@ std::optional<std::string_view> NameAt(std::span<const std::uint8_t> data, std::
 
 // Fills positions 0 to count - 1 of the list's table; a name that fails its check is reported
 // and left empty. False, after the report, when the list itself is unusable.
-bool LoadNames(const NameListRecord& record, const NameList& list) {
+bool LoadNames(BglDecoder& d, const NameListRecord& record, const NameList& list) {
   const std::int64_t count = record.Count(list.CountAt);
   const std::int64_t offsetTable = record.Position(list.OffsetAt);
   const std::int64_t stringArea = offsetTable + kValueOffsetBytes * count;
   if (stringArea < 0) {
-    MakeReport(list.StringArea);
+    MakeReport(d, list.StringArea);
     return false;
   }
   if (offsetTable < 0 || (count > 0 && !record.Holds(stringArea, 0))) {
-    MakeReport(list.OffsetTable);
+    MakeReport(d, list.OffsetTable);
     return false;
   }
+  NameTable& table = d.File().*list.Table;
   for (std::int64_t k = 0; k < count; ++k) {
     const std::int32_t valueOffset =
         I32At(record.Data, static_cast<std::size_t>(offsetTable + kValueOffsetBytes * k));
     const std::optional<std::string_view> name = NameAt(record.Data, stringArea, valueOffset);
-    list.Table[static_cast<std::size_t>(k)] = name.value_or(std::string_view());
-    if (!name) MakeReport(list.Name);
+    table[static_cast<std::size_t>(k)] = name.value_or(std::string_view());
+    if (!name) MakeReport(d, list.Name);
   }
   return true;
 }
@@ -171,82 +164,84 @@ std::string_view Pick(const NameTable& table, std::uint32_t index, std::uint32_t
 }
 
 // The first of the file's airport slots with this ident, or -1.
-int FindSlot(std::uint32_t identField) {
-  for (int i = 0; i < gBgl.iAirpNmbr; ++i) {
-    if (AirportIdentField(gAirportSlots[i]) == identField) return i;
+int FindSlot(const BglFileTables& file, std::uint32_t identField) {
+  for (int i = 0; i < file.iAirpNmbr; ++i) {
+    if (AirportIdentField(file.AirportSlots[i]) == identField) return i;
   }
   return -1;
 }
 
-Flow ResolveEntry(const NameListRecord& record, std::span<const std::uint8_t> entry) {
+Flow ResolveEntry(BglDecoder& d, const NameListRecord& record,
+                  std::span<const std::uint8_t> entry) {
+  const BglFileTables& file = d.File();
   const std::uint32_t identField = U32At(entry, kEntryIdentAt);
-  const int slot = FindSlot(identField);
+  const int slot = FindSlot(file, identField);
   if (slot < 0) {
-    MakeReport(kNoSlotReport);
+    MakeReport(d, kNoSlotReport);
     return Flow::GoOn;
   }
-  if (HoldsCorrection(gAirportSlots[slot])) return Flow::GoOn;
+  if (HoldsCorrection(file.AirportSlots[slot])) return Flow::GoOn;
   std::array<char, kIdentTextBytes> ident{};
   DecodeICAONAME(ident, identField);
-  std::string_view name = Pick(AirportNameTable, U16At(entry, kEntryAirportNameIndexAt),
+  std::string_view name = Pick(file.AirportNames, U16At(entry, kEntryAirportNameIndexAt),
                                record.Count(kAirportNameCountAt));
   const std::string_view country =
-      Pick(CountryNameTable, U8At(entry, kEntryCountryIndexAt), record.Count(kCountryCountAt));
+      Pick(file.CountryNames, U8At(entry, kEntryCountryIndexAt), record.Count(kCountryCountAt));
   if (name.empty()) {
-    name = Pick(CityNameTable, U16At(entry, kEntryCityIndexAt), record.Count(kCityCountAt));
-    if (name.empty()) MakeReport(kNoNameReport);
+    name = Pick(file.CityNames, U16At(entry, kEntryCityIndexAt), record.Count(kCityCountAt));
+    if (name.empty()) MakeReport(d, kNoNameReport);
   }
   if (name.empty() || country.empty()) return Flow::GoOn;
-  return InsertRecordLine({slot, TextOf(ident), name, country, identField});
+  return InsertRecordLine(d, {slot, TextOf(ident), name, country, identField});
 }
 
-Flow ResolveEntries(const NameListRecord& record) {
+Flow ResolveEntries(BglDecoder& d, const NameListRecord& record) {
   const std::int64_t count = record.Count(kIcaoCountAt);
   const std::int64_t first = record.Position(kIcaoListAt);
   if (first < 0 || (count > 0 && !record.Holds(first, kIcaoEntryBytes * count))) {
-    MakeReport(kIcaoListReport);
+    MakeReport(d, kIcaoListReport);
     return Flow::GoOn;
   }
   for (std::int64_t k = 0; k < count; ++k) {
     const auto entry = record.Data.subspan(static_cast<std::size_t>(first + kIcaoEntryBytes * k),
                                            static_cast<std::size_t>(kIcaoEntryBytes));
-    if (ResolveEntry(record, entry) == Flow::Abandon) return Flow::Abandon;
+    if (ResolveEntry(d, record, entry) == Flow::Abandon) return Flow::Abandon;
   }
   return Flow::GoOn;
 }
 
 // Reads the subsection's record; none, after the report if there is one, when the file is to be
 // abandoned. A data part larger than NameListData cannot be read into it: a failed read.
-std::optional<NameListRecord> ReadRecord(const SubSecPtr& subsection) {
+std::optional<NameListRecord> ReadRecord(BglDecoder& d, const SubSecPtr& subsection) {
   NameListRecord record{};
-  if (!SeekBgl(subsection.FileOffset, "Namelist structure")) return std::nullopt;
-  if (!CheckedRead("Namelist structure", record.Header)) return std::nullopt;
+  if (!d.Seek(subsection.FileOffset, "Namelist structure")) return std::nullopt;
+  if (!d.CheckedRead("Namelist structure", record.Header)) return std::nullopt;
   if (subsection.DataSize < kNameListHeaderBytes ||
       subsection.DataSize - kNameListHeaderBytes > kNameListDataBytes) {
-    ReportReadError("Namelist substructure");
+    d.ReportReadError("Namelist substructure");
     return std::nullopt;
   }
   const std::size_t dataSize = subsection.DataSize - kNameListHeaderBytes;
   if (dataSize == 0) return std::nullopt;  // a record without data ends the file silently
-  const std::span<std::uint8_t> data(NameListData.data(), dataSize);
-  if (!CheckedRead("Namelist substructure", data)) return std::nullopt;
+  const std::span<std::uint8_t> data(d.File().NameListData.data(), dataSize);
+  if (!d.CheckedRead("Namelist substructure", data)) return std::nullopt;
   record.Data = data;
   return record;
 }
 
-Flow ReadNameListSubsection(const SubSecPtr& subsection) {
-  const std::optional<NameListRecord> record = ReadRecord(subsection);
+Flow ReadNameListSubsection(BglDecoder& d, const SubSecPtr& subsection) {
+  const std::optional<NameListRecord> record = ReadRecord(d, subsection);
   if (!record) return Flow::Abandon;
   for (const NameList& list : kNameLists) {
-    if (!LoadNames(*record, list)) return Flow::GoOn;
+    if (!LoadNames(d, *record, list)) return Flow::GoOn;
   }
-  return ResolveEntries(*record);
+  return ResolveEntries(d, *record);
 }
 
 }  // namespace
 
-Flow ReadNameListSection(int sectionIndex) {
-  return ForEachSubsection(sectionIndex, "subsection 0x27", ReadNameListSubsection);
+Flow ReadNameListSection(BglDecoder& decoder, int sectionIndex) {
+  return decoder.ForEachSubsection(sectionIndex, "subsection 0x27", ReadNameListSubsection);
 }
 
 }  // namespace hangarscan

@@ -7,11 +7,13 @@
 // list or name as a negative one does. So does a name holding a line feed.
 #pragma once
 
-#include "bgl/bgl_file.h"
+#include "bgl/flow.h"
 
 namespace hangarscan {
 
+class BglDecoder;
+
 // The section handler of pass 2.
-Flow ReadNameListSection(int sectionIndex);
+Flow ReadNameListSection(BglDecoder& decoder, int sectionIndex);
 
 }  // namespace hangarscan

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "bgl/bgl_file.h"
+#include "bgl/file_tables.h"
 #include "bgl/read_plan.h"
 #include "env/scenery_walk.h"
 
@@ -96,14 +96,13 @@ bool ReadRegions(BinaryInFile& file, FileImage& image) {
   return true;
 }
 
-ReadAhead::Pool* gActive = nullptr;
-
 }  // namespace
 
 class ReadAhead::Pool {
  public:
-  Pool(std::span<const std::string> folders, const ReadAheadLimits& limits)
-      : folders_(folders.begin(), folders.end()),
+  Pool(Platform& platform, std::span<const std::string> folders, const ReadAheadLimits& limits)
+      : platform_(platform),
+        folders_(folders.begin(), folders.end()),
         limits_(limits),
         ring_(std::max<std::size_t>(limits.files, 1)) {
     limits_.readers = std::max(limits_.readers, 1);
@@ -164,6 +163,7 @@ class ReadAhead::Pool {
   void Read();
   void ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry);
 
+  Platform& platform_;
   std::vector<std::string> folders_;
   ReadAheadLimits limits_;
   std::mutex mutex_;
@@ -190,7 +190,7 @@ class ReadAhead::Pool {
 // Lists what the walk will hand over, by the walk's own rules, reporting nothing.
 class ReadAhead::Pool::ScoutWalker final : public SceneryWalker {
  public:
-  explicit ScoutWalker(Pool& pool) : pool_(pool) {}
+  explicit ScoutWalker(Pool& pool) : SceneryWalker(pool.platform_), pool_(pool) {}
 
  protected:
   void OnBglFile(std::string_view path) override { goOn_ = pool_.List(path); }
@@ -308,24 +308,22 @@ const FileImage* ReadAhead::Pool::TakeImage(std::string_view path) {
   return !stopping_ && entry.usable ? &entry.image : nullptr;
 }
 
-ReadAhead::ReadAhead(std::span<const std::string> folders, const ReadAheadLimits& limits)
-    : pool_(std::make_unique<Pool>(folders, limits)) {
+ReadAhead::ReadAhead(Platform& platform, std::span<const std::string> folders,
+                     const ReadAheadLimits& limits)
+    : pool_(std::make_unique<Pool>(platform, folders, limits)) {
   pool_->Start();
-  gActive = pool_.get();
 }
 
 ReadAhead::~ReadAhead() {
-  gActive = nullptr;
-  ForgetReadAheadImage();
   pool_->Stop();
 }
 
-const FileImage* TakeReadAhead(std::string_view path) {
-  return gActive != nullptr ? gActive->Take(path) : nullptr;
+const FileImage* ReadAhead::Take(std::string_view path) {
+  return pool_->Take(path);
 }
 
-void EndReadAhead() {
-  if (gActive != nullptr) gActive->End();
+void ReadAhead::End() {
+  pool_->End();
 }
 
 }  // namespace hangarscan

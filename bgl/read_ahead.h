@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/file_io.h"
+#include "platform/platform.h"
 
 namespace hangarscan {
 
@@ -52,21 +53,22 @@ struct ReadAheadLimits {
 // destroyed; nothing of it outlives it.
 class ReadAhead {
  public:
-  explicit ReadAhead(std::span<const std::string> folders, const ReadAheadLimits& limits = {});
+  ReadAhead(Platform& platform, std::span<const std::string> folders,
+            const ReadAheadLimits& limits = {});
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The decoder's side, for the file the walk hands over next, which is `path`: the bytes read
+  // ahead for it, or none. They stay valid until the next call or the end of the read-ahead.
+  const FileImage* Take(std::string_view path);
+  // No further file of this walk is to be read (the airport table is full).
+  void End();
 
   class Pool;
 
  private:
   std::unique_ptr<Pool> pool_;
 };
-
-// The decoder's side, for the file the walk hands over next, which is `path`: the bytes read
-// ahead for it, or none. They stay valid until the next call or the end of the read-ahead.
-const FileImage* TakeReadAhead(std::string_view path);
-// No further file of this walk is to be read (the airport table is full).
-void EndReadAhead();
 
 }  // namespace hangarscan

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "bgl/bgl_file.h"
 #include "bgl/byte_reader.h"
+#include "bgl/file_tables.h"
 
 namespace hangarscan {
 namespace {

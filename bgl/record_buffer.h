@@ -1,7 +1,7 @@
-// The buffer a record's variable part is read into: the decoder's own static buffer when the part
-// fits, else a heap buffer owned by this object. A size from the file never decides an
-// allocation alone: a part the file cannot supply is the short read it would come to, reported
-// before anything is allocated.
+// The buffer a record's variable part is read into: the decoder's own buffer when the part fits,
+// else a heap buffer owned by this object. A size from the file never decides an allocation
+// alone: a part the file cannot supply is the short read it would come to, reported before
+// anything is allocated.
 #pragma once
 
 #include <cstddef>
@@ -13,23 +13,23 @@
 
 namespace hangarscan {
 
-// Gives a heap buffer (null when none is available). Tests replace it to watch the requests or
-// to make them fail.
-using HeapBufferAllocator = std::unique_ptr<std::uint8_t[]> (*)(std::size_t bytes);
-HeapBufferAllocator& RecordHeapAllocator();
+class BglDecoder;
 
 class RecordBuffer {
  public:
-  explicit RecordBuffer(std::span<std::uint8_t> fixed) : fixed_(fixed) {}
+  RecordBuffer(BglDecoder& decoder, std::span<std::uint8_t> fixed)
+      : decoder_(decoder), fixed_(fixed) {}
 
   // `count` bytes, or none after the report when the file is to be abandoned: a count beyond the
   // current BGL file is the short read of `label`; a refused heap buffer is reported by
   // `reportRefused`.
   std::optional<std::span<std::uint8_t>> Take(std::size_t count, std::string_view label,
-                                              void (*reportRefused)(std::size_t count));
+                                              void (*reportRefused)(BglDecoder& decoder,
+                                                                    std::size_t count));
   bool OnHeap() const { return heap_ != nullptr; }
 
  private:
+  BglDecoder& decoder_;
   std::span<std::uint8_t> fixed_;
   std::unique_ptr<std::uint8_t[]> heap_;
 };

@@ -4,11 +4,10 @@
 #include <array>
 #include <cstring>
 
-#include "base/refresh_state.h"
 #include "base/text.h"
 #include "bgl/airport_slots.h"
-#include "env/run_log.h"
-#include "platform/platform.h"
+#include "bgl/bgl_decoder.h"
+#include "bgl/position.h"
 
 namespace hangarscan {
 namespace {
@@ -45,14 +44,13 @@ struct LineFields {
   }
 };
 
-LineFields FieldsOf(const ResolvedAirport& airport) {
-  const BglAirportSlot& slot = gAirportSlots[airport.SlotIndex];
+LineFields FieldsOf(const BglAirportSlot& slot, const ResolvedAirport& airport) {
   return {{TextOf(slot.PositionKey), airport.Ident.substr(0, kLineIdentLength),
            airport.Name.substr(0, kLineNameLength), airport.Country.substr(0, kLineCountryLength),
            TextOf(slot.ComText), TextOf(slot.RunwayText)}};
 }
 
-void ReportTableFull(int stored) {
+void ReportTableFull(Reporter& report, int stored) {
   std::array<char, 512> text;
   FormatText(
       text.data(), text.size(),
@@ -60,43 +58,50 @@ void ReportTableFull(int stored) {
       "created but not with all your airports.\r\nHow did you manage to have such an "
       "enormous amount ?\r\n Maybe it's time to clean a bit ?",
       stored);
-  ReportError(TextOf(text), "Error!", "%s\n", text.data());
+  report.Error(TextOf(text), "Error!", "%s\n", text.data());
 }
 
-// One progress text in every kStatusPace insertions since the program started.
-void PaceStatus(int stored) {
-  if (gState.StatusCounter == 0) {
-    std::array<char, 100> text;
-    FormatText(text.data(), text.size(), "Status: utility running, %i airports found so far",
-               stored);
-    ThePlatform().SetStatusText(TextOf(text));
-  }
-  if (++gState.StatusCounter >= kStatusPace) gState.StatusCounter = 0;
+void PaceStatus(BglDecoder& d, int stored) {
+  if (!d.Pacer().Tick()) return;
+  std::array<char, 100> text;
+  FormatText(text.data(), text.size(), "Status: utility running, %i airports found so far", stored);
+  d.Report().Status(TextOf(text));
+}
+
+void TellStored(BglDecoder& d, int i, const BglAirportSlot& slot, const ResolvedAirport& airport) {
+  const Position position = PositionOf(slot);
+  d.Report().host().OnAirportLine({LineChange::Stored, i, d.Source(), airport.EncodedIdent,
+                                   airport.Ident, airport.Name, position.latitude,
+                                   position.longitude});
 }
 
 }  // namespace
 
-Flow InsertRecordLine(const ResolvedAirport& airport) {
-  const LineFields fields = FieldsOf(airport);
+Flow InsertRecordLine(BglDecoder& d, const ResolvedAirport& airport) {
+  const BglAirportSlot& slot = d.File().AirportSlots[airport.SlotIndex];
+  const LineFields fields = FieldsOf(slot, airport);
   const auto TestLenghtOfResult = static_cast<int>(fields.Length());
   if (TestLenghtOfResult > kMaxRecordLineLength) {
-    ReportError("Error TestLenghtOfResult> 999 -  See Log file", "Error!", "%s%s\n",
-                "Error TestLenghtOfResult> 999 - bypassing airport", gState.CurrentBglPath.data());
+    d.Report().Error("Error TestLenghtOfResult> 999 -  See Log file", "Error!", "%s%.*s\n",
+                     "Error TestLenghtOfResult> 999 - bypassing airport",
+                     static_cast<int>(d.Path().size()), d.Path().data());
     return Flow::GoOn;
   }
-  RefreshCounters& counters = gState.Counters;
+  AirportTables& tables = d.Tables();
+  RefreshCounters& counters = tables.Counters;
   // The spare slot after the last counted one takes the line that finds the table full.
   const int i = counters.AirportsStored;
   std::array<char, kMaxRecordLineLength> line;
-  gState.AirportTable.Append(fields.WriteTo(line));
-  gState.AirportKeyList[i] = airport.EncodedIdent;
+  tables.AirportTable.Append(fields.WriteTo(line));
+  tables.AirportKeyList[i] = airport.EncodedIdent;
   counters.MaxLineLength = std::max(counters.MaxLineLength, TestLenghtOfResult);
   if (i >= kTableLines) {
-    ReportTableFull(i);
+    ReportTableFull(d.Report(), i);
     return Flow::Abandon;
   }
   counters.AirportsStored = i + 1;
-  PaceStatus(counters.AirportsStored);
+  TellStored(d, i, slot, airport);
+  PaceStatus(d, counters.AirportsStored);
   return Flow::GoOn;
 }
 

@@ -5,21 +5,21 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bgl/bgl_file.h"
+#include "bgl/flow.h"
 
 namespace hangarscan {
+
+class BglDecoder;
 
 // Longest ident, name and country put into a line; longer texts are cut.
 inline constexpr std::size_t kLineIdentLength = 4;
 inline constexpr std::size_t kLineNameLength = 25;
 inline constexpr std::size_t kLineCountryLength = 25;
-// One progress text every this many stored airports.
-inline constexpr int kStatusPace = 51;
 
 // What the name-list pass hands over for one ICAO entry. The texts are not empty and the slot
 // does not hold a correction.
 struct ResolvedAirport {
-  int SlotIndex;  // the matched airport slot of the current file
+  int SlotIndex;  // the matched airport slot of the decoder's file
   std::string_view Ident;
   std::string_view Name;
   std::string_view Country;
@@ -28,6 +28,6 @@ struct ResolvedAirport {
 
 // Appends the airport's line to the airport table. GoOn when the line was stored or refused with
 // its own report; Abandon when the table was already full: the current file is to be abandoned.
-Flow InsertRecordLine(const ResolvedAirport& airport);
+Flow InsertRecordLine(BglDecoder& decoder, const ResolvedAirport& airport);
 
 }  // namespace hangarscan

@@ -4,24 +4,22 @@
 #include <limits>
 #include <optional>
 
-#include "base/refresh_state.h"
 #include "base/text.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/byte_reader.h"
 #include "bgl/ident_codec.h"
 #include "bgl/ils_placeholder.h"
-#include "env/run_log.h"
 
 namespace hangarscan {
 namespace {
 
 // The placeholder the ILS substitution later replaces with the ILS data; none without an ILS.
-std::optional<IlsPlaceholder> PlaceholderFor(RunwayEnd end, std::uint32_t ilsField,
-                                             AirportWork& airport) {
+std::optional<IlsPlaceholder> PlaceholderFor(BglDecoder& d, RunwayEnd end, std::uint32_t ilsField) {
   if (ilsField == 0) return std::nullopt;
   std::array<char, kIdentTextBytes> ident{};
   DecodeIdentRaw(ident, ilsField);
-  airport.IlsFlag = 1;
-  ++gBgl.IlsPlaceholderCount;
+  d.File().Airport.IlsFlag = 1;
+  ++d.File().IlsPlaceholderCount;
   return IlsPlaceholder(end, TextOf(ident));
 }
 
@@ -40,12 +38,12 @@ void AppendAltitudeField(AirportWork& airport) {
   airport.cRunwayData.Append(";");
 }
 
-Flow ReportRunwayTextTooLong(const AirportWork& airport) {
+Flow ReportRunwayTextTooLong(Reporter& report, const AirportWork& airport) {
   const char* text = airport.cRunwayData.c_str();
-  ReportError("ERROR ! cRunwayData)>2000 ! - bypassing BGL see Log file", "Error!", "%s%s\n",
-              "ERROR cRunwayData)>2000 - bypassing BGL dump starting:", text);
-  LogLine("%s%s\n", "cRunwayData: ", text);
-  LogLine("%s\n", "Dump end");
+  report.Error("ERROR ! cRunwayData)>2000 ! - bypassing BGL see Log file", "Error!", "%s%s\n",
+               "ERROR cRunwayData)>2000 - bypassing BGL dump starting:", text);
+  report.Log("%s%s\n", "cRunwayData: ", text);
+  report.Log("%s\n", "Dump end");
   return Flow::Abandon;
 }
 
@@ -62,11 +60,12 @@ std::int32_t AltitudeValue(double altitude) {
   return static_cast<std::int32_t>(altitude / 100.0);
 }
 
-Flow AppendRunwayFragment(std::span<const std::uint8_t> subRecord, AirportWork& airport) {
-  ++gState.Counters.RunwaysFound;
+Flow AppendRunwayFragment(BglDecoder& d, std::span<const std::uint8_t> subRecord) {
+  AirportWork& airport = d.File().Airport;
+  ++d.Tables().Counters.RunwaysFound;
   ++airport.RunwayCount;
-  const auto primaryIls = PlaceholderFor(RunwayEnd::Primary, U32At(subRecord, 12), airport);
-  const auto secondaryIls = PlaceholderFor(RunwayEnd::Secondary, U32At(subRecord, 16), airport);
+  const auto primaryIls = PlaceholderFor(d, RunwayEnd::Primary, U32At(subRecord, 12));
+  const auto secondaryIls = PlaceholderFor(d, RunwayEnd::Secondary, U32At(subRecord, 16));
 
   if (airport.cRunwayData.empty()) AppendAltitudeField(airport);
 
@@ -86,7 +85,8 @@ Flow AppendRunwayFragment(std::span<const std::uint8_t> subRecord, AirportWork& 
   if (secondaryIls) text.Append(secondaryIls->view());
   text.Append(";");
 
-  if (airport.cRunwayData.size() > kMaxFragmentTextLength) return ReportRunwayTextTooLong(airport);
+  if (airport.cRunwayData.size() > kMaxFragmentTextLength)
+    return ReportRunwayTextTooLong(d.Report(), airport);
   return Flow::GoOn;
 }
 

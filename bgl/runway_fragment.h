@@ -9,9 +9,11 @@
 #include <span>
 
 #include "bgl/airport_slots.h"
-#include "bgl/bgl_file.h"
+#include "bgl/flow.h"
 
 namespace hangarscan {
+
+class BglDecoder;
 
 inline constexpr std::uint16_t kRunwaySubRecordId = 0x0004;
 // The SDK's runway: the same fields up to the length and beyond, then a material id and the
@@ -35,9 +37,9 @@ std::int32_t RunwayLengthValue(float length);
 // The altitude value of the altitude field: altitude / 100.0, truncated toward zero.
 std::int32_t AltitudeValue(double altitude);
 
-// `subRecord` holds at least kRunwayFieldsBytes. Raises RunwaysFound, the airport's runway count
-// and, per placeholder, IlsPlaceholderCount. Abandon, after its report, when cRunwayData grows
-// past 2,000 characters.
-Flow AppendRunwayFragment(std::span<const std::uint8_t> subRecord, AirportWork& airport);
+// Appends to the decoder's airport record. `subRecord` holds at least kRunwayFieldsBytes. Raises
+// RunwaysFound, the airport's runway count and, per placeholder, IlsPlaceholderCount. Abandon,
+// after its report, when cRunwayData grows past 2,000 characters.
+Flow AppendRunwayFragment(BglDecoder& decoder, std::span<const std::uint8_t> subRecord);
 
 }  // namespace hangarscan

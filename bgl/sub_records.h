@@ -7,8 +7,8 @@
 #include <optional>
 #include <span>
 
-#include "bgl/bgl_file.h"
 #include "bgl/byte_reader.h"
+#include "bgl/flow.h"
 
 namespace hangarscan {
 

@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kMaxDepth = 256;
 constexpr std::string_view kXmlBlanks = " \t\r\n";
 
-enum class Role { Other, Root, Component, Category, Path };
+enum class Role { Other, Root, Name, Component, Category, Path };
 
 struct OpenElement {
   std::string_view name;
@@ -71,8 +71,8 @@ class XmlReader {
     }
     if (!fault_ && !open_.empty()) Fail(open_.back().at, "element not closed");
     if (!fault_ && !rootSeen_) Fail(text_.size(), "no root element");
-    if (fault_) return {{}, fault_};
-    return {std::move(paths_), std::nullopt};
+    if (fault_) return {{}, {}, fault_};
+    return {std::move(paths_), std::move(name_).value_or(std::string()), std::nullopt};
   }
 
  private:
@@ -221,6 +221,8 @@ class XmlReader {
       if (!EqualsNoCase(name, "SimBase.Document")) return Fail(at, "root is not SimBase.Document");
       rootSeen_ = true;
       role = Role::Root;
+    } else if (parent == Role::Root && EqualsNoCase(name, "AddOn.Name")) {
+      role = Role::Name;
     } else if (parent == Role::Root && EqualsNoCase(name, "AddOn.Component")) {
       if (++components_ > kMaxConfigEntries) return Fail(at, "more than 100,000 components");
       component_ = {};
@@ -230,7 +232,7 @@ class XmlReader {
     } else if (parent == Role::Component && EqualsNoCase(name, "Path")) {
       role = Role::Path;
     }
-    if (role == Role::Category || role == Role::Path) field_.clear();
+    if (role == Role::Name || role == Role::Category || role == Role::Path) field_.clear();
     open_.push_back({name, role, at});
     return true;
   }
@@ -238,7 +240,9 @@ class XmlReader {
   bool Close() {
     const Role role = open_.back().role;
     open_.pop_back();
-    if (role == Role::Category && !component_.category) {
+    if (role == Role::Name && !name_) {
+      name_ = std::string(TrimBlanks(field_));
+    } else if (role == Role::Category && !component_.category) {
       component_.category = std::string(TrimBlanks(field_));
     } else if (role == Role::Path && !component_.path) {
       component_.path = std::string(TrimBlanks(field_));
@@ -251,7 +255,8 @@ class XmlReader {
 
   bool Collecting() const {
     return !open_.empty() &&
-           (open_.back().role == Role::Category || open_.back().role == Role::Path);
+           (open_.back().role == Role::Name || open_.back().role == Role::Category ||
+            open_.back().role == Role::Path);
   }
 
   bool Fail(std::size_t at, std::string_view reason) {
@@ -270,8 +275,9 @@ class XmlReader {
   bool rootSeen_ = false;
   std::size_t components_ = 0;
   Component component_;
-  std::string field_;  // the text of the open Category or Path element
+  std::string field_;  // the text of the open AddOn.Name, Category or Path element
   std::vector<std::string> paths_;
+  std::optional<std::string> name_;
   std::optional<ConfigFault> fault_;
 };
 
@@ -279,7 +285,7 @@ class XmlReader {
 
 AddOnPackage ReadAddOnXml(std::string_view bytes) {
   const DecodedText decoded = DecodeConfigText(bytes);
-  if (decoded.fault) return {{}, decoded.fault};
+  if (decoded.fault) return {{}, {}, decoded.fault};
   return XmlReader(decoded.text).Read();
 }
 

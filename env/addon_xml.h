@@ -2,7 +2,7 @@
 // the file's bytes; the caller finds the file and resolves the paths against its folder.
 //
 // The document: a root element SimBase.Document holding AddOn.Component elements, each with a
-// Category and a Path element (names matched without regard to case; AddOn.Name,
+// Category and a Path element, and its name in AddOn.Name (names matched without regard to case;
 // AddOn.Description, Name and any other element, at any depth, are passed over). A component
 // whose Category is "Scenery" (any case, blanks around it dropped) and whose Path is not empty
 // gives its Path, blanks around it dropped; a component with Category or Path twice counts the
@@ -32,6 +32,7 @@ namespace hangarscan {
 
 struct AddOnPackage {
   std::vector<std::string> sceneryPaths;  // in file order, relative or absolute as written
+  std::string name;                       // its first AddOn.Name, blanks around it dropped
   std::optional<ConfigFault> fault;       // when set, sceneryPaths is empty
 };
 

@@ -1,13 +1,8 @@
 #include "env/installation.h"
 
 #include <array>
-#include <optional>
-#include <string>
-#include <string_view>
 
-#include "base/refresh_state.h"
 #include "base/text.h"
-#include "env/run_log.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
 
@@ -17,20 +12,11 @@ namespace {
 constexpr std::string_view kRootKey = "P3DROOTDIR=";
 constexpr std::string_view kScenery = "scenery";
 
-// The folder above the executable's folder, without a trailing separator; none when the path does
-// not hold two separators.
-std::optional<std::string> InstallRootOf(std::string_view executable) {
-  const std::size_t fileCut = executable.rfind(kPathSeparator);
-  if (fileCut == std::string_view::npos || fileCut == 0) return std::nullopt;
-  const std::size_t folderCut = executable.rfind(kPathSeparator, fileCut - 1);
-  if (folderCut == std::string_view::npos) return std::nullopt;
-  return std::string(executable.substr(0, folderCut));
-}
-
-// Opens "<root>/Bin/<name>"; a root that is unknown or makes the path too long opens nothing.
-bool OpenConfig(BinaryInFile& file, const std::optional<std::string>& root, std::string_view name) {
-  if (!root) return false;
-  const std::string path = *root + kPathSeparator + "Bin" + kPathSeparator + std::string(name);
+// Opens "<folder>/Bin/<name>"; a folder that is unknown or makes the path too long opens nothing.
+bool OpenConfig(BinaryInFile& file, const std::optional<std::string>& folder,
+                std::string_view name) {
+  if (!folder) return false;
+  const std::string path = *folder + kPathSeparator + "Bin" + kPathSeparator + std::string(name);
   return path.size() <= kMaxPathLength && file.Open(path);
 }
 
@@ -50,71 +36,70 @@ std::optional<std::string> FindRootDir(BinaryInFile& file) {
   return std::nullopt;
 }
 
-void LogAndClose(const char* logText) {
-  LogLine("%s\n", logText);
-  ThePlatform().RequestClose();
-}
-
-// The configuration holds no usable root: the box, then the log line and the close request.
-Discovery AbortWithoutRoot(const char* logText) {
-  ThePlatform().ShowMessageBox(
+// The configuration holds no usable root: the box, then the log line.
+std::nullopt_t AbortWithoutRoot(Reporter& report, const char* logText) {
+  report.Box(
       BoxKind::OkInformation, "Error !!!",
       "unable to find correct path from config file 'Bin\\Prepar3DPath.cfg' - abort utility");
-  LogAndClose(logText);
-  return Discovery::Abort;
+  report.Log("%s\n", logText);
+  return std::nullopt;
 }
 
 // Opens the v4 configuration, or with the user's consent the older one. False after the log line
-// and the close request of the abort.
-bool OpenConfiguration(BinaryInFile& file, const std::optional<std::string>& root) {
-  if (OpenConfig(file, root, "Prepar3DPathv4.cfg")) return true;
-  const BoxAnswer answer = ThePlatform().ShowMessageBox(
+// of the abort.
+bool OpenConfiguration(BinaryInFile& file, const std::optional<std::string>& folder,
+                       Reporter& report) {
+  if (OpenConfig(file, folder, "Prepar3DPathv4.cfg")) return true;
+  const BoxAnswer answer = report.Box(
       BoxKind::YesNoQuestion, "Missing WingsteadP3Dv4",
       "Unable to find WingsteadP3D v4\r\nDo you want to run this utility for v3 or v2.5 ?\r\n "
       "(for testing purpose only, the created database will not be usefull for v3 or v2.5)");
   if (answer != BoxAnswer::Yes) {
-    LogAndClose("Unable to find WingsteadP3D v4 - aborting");
+    report.Log("%s\n", "Unable to find WingsteadP3D v4 - aborting");
     return false;
   }
-  LogLine("%s\n", "Unable to find WingsteadP3D v4 - continuing for test purprose");
-  if (OpenConfig(file, root, "Prepar3DPath.cfg")) return true;
-  ThePlatform().ShowMessageBox(BoxKind::OkQuestion, "Error, unable to find config file",
-                               "Missing config file 'Prepar3DPath.cfg' aborting");
-  LogAndClose("Unable to find WingsteadP3D config - aborting");
+  report.Log("%s\n", "Unable to find WingsteadP3D v4 - continuing for test purprose");
+  if (OpenConfig(file, folder, "Prepar3DPath.cfg")) return true;
+  report.Box(BoxKind::OkQuestion, "Error, unable to find config file",
+             "Missing config file 'Prepar3DPath.cfg' aborting");
+  report.Log("%s\n", "Unable to find WingsteadP3D config - aborting");
   return false;
 }
 
 }  // namespace
 
-Discovery DiscoverInstallation() {
-  const std::optional<std::string> root = InstallRootOf(ThePlatform().ExecutablePath());
-  // Without an install root there is no log: LogPath stays empty and its lines are lost.
-  if (root && CopyWhole(gState.InstallRoot, *root + kPathSeparator)) {
-    CreateLog();
-  } else {
-    gState.InstallRoot = {};
-    gState.LogPath = {};
-  }
-
-  BinaryInFile config;
-  if (!OpenConfiguration(config, root)) return Discovery::Abort;
-  const std::optional<std::string> rootDir = FindRootDir(config);
-  config.Close();
-  if (!rootDir) return AbortWithoutRoot("Unable to find P3DROOTDIR - aborting");
-  // A scenery root too long to list is a root the walk could not use.
-  if (!CopyWhole(gState.SceneryRoot, *rootDir + kPathSeparator + std::string(kScenery))) {
-    return AbortWithoutRoot("P3DROOTDIR path too long - aborting");
-  }
-  LogLine("%s%s\n", "Prepar3D scenery path found: ", gState.SceneryRoot.data());
-  LogLine("%s\n", "Init completed, ready to use OK.");
-  ThePlatform().SetStatusText("Status: not running, no file refreshed. Click on the button above.");
-  return Discovery::Ready;
+AddOnFolder LocateAddOnFolder(std::string_view executablePath) {
+  AddOnFolder addOn;
+  const std::size_t fileCut = executablePath.rfind(kPathSeparator);
+  if (fileCut == std::string_view::npos || fileCut == 0) return addOn;
+  const std::size_t folderCut = executablePath.rfind(kPathSeparator, fileCut - 1);
+  if (folderCut == std::string_view::npos) return addOn;
+  addOn.folder = std::string(executablePath.substr(0, folderCut));
+  // Paths too long to open leave the folder without a log: its lines are lost like those of any
+  // log that cannot be opened, and none goes to a file of a cut name.
+  const std::string installRoot = *addOn.folder + kPathSeparator;
+  if (installRoot.size() > kMaxPathLength) return addOn;
+  addOn.installRoot = installRoot;
+  if (installRoot.size() + 7 <= kMaxPathLength) addOn.logPath = installRoot + "log.txt";
+  return addOn;
 }
 
-std::string Prepar3dRoot() {
-  const std::string_view scenery = TextOf(gState.SceneryRoot);
-  if (scenery.size() <= kScenery.size()) return {};
-  return std::string(scenery.substr(0, scenery.size() - kScenery.size() - 1));
+std::optional<Installation> ReadInstallation(const AddOnFolder& addOn, Reporter& report) {
+  BinaryInFile config;
+  if (!OpenConfiguration(config, addOn.folder, report)) return std::nullopt;
+  const std::optional<std::string> rootDir = FindRootDir(config);
+  config.Close();
+  if (!rootDir) return AbortWithoutRoot(report, "Unable to find P3DROOTDIR - aborting");
+  Installation installation{addOn.installRoot, addOn.logPath, *rootDir,
+                            *rootDir + kPathSeparator + std::string(kScenery),
+                            addOn.installRoot + "Bin" + kPathSeparator + "IcaoDbWgdV4.db"};
+  // A scenery root too long to list is a root the walk could not use.
+  if (installation.sceneryRoot.size() > kMaxPathLength)
+    return AbortWithoutRoot(report, "P3DROOTDIR path too long - aborting");
+  report.Log("%s%s\n", "Prepar3D scenery path found: ", installation.sceneryRoot.c_str());
+  report.Log("%s\n", "Init completed, ready to use OK.");
+  report.Status("Status: not running, no file refreshed. Click on the button above.");
+  return installation;
 }
 
 }  // namespace hangarscan

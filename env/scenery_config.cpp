@@ -135,7 +135,8 @@ SceneryLibrary ReadSceneryLibrary(std::string_view bytes) {
     const std::string_view local = ValueOf(section, "Local");
     if (!IsTrueValue(ValueOf(section, "Active")) || local.empty()) return;
     const std::uint32_t layer = DecimalNumber(ValueOf(section, "Layer")).value_or(number);
-    library.areas.push_back({number, layer, std::string(local)});
+    library.areas.push_back(
+        {number, layer, std::string(local), std::string(ValueOf(section, "Title"))});
   });
   std::stable_sort(library.areas.begin(), library.areas.end(),
                    [](const SceneryArea& a, const SceneryArea& b) {

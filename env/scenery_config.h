@@ -65,6 +65,7 @@ struct SceneryArea {
   std::uint32_t number = 0;
   std::uint32_t layer = 0;
   std::string local;
+  std::string title;
 };
 
 struct SceneryLibrary {

@@ -7,7 +7,6 @@
 #include "env/addon_xml.h"
 #include "env/config_path.h"
 #include "env/config_text.h"
-#include "env/run_log.h"
 #include "env/scenery_config.h"
 #include "platform/path_query.h"
 #include "platform/platform.h"
@@ -15,7 +14,6 @@
 namespace hangarscan {
 namespace {
 
-constexpr const char* kFound = "Add-on scenery path found: ";
 constexpr std::string_view kNotFound = "Add-on scenery path not found, skipped: ";
 constexpr std::string_view kUnreadable = "Unable to read config file, skipped: ";
 constexpr std::string_view kAddOnXml = "add-on.xml";
@@ -41,40 +39,41 @@ std::string ConfiguredPath(const std::string& base, std::string_view configured)
   return Join(ResolveConfiguredPath(base, "", kPathSeparator), native);
 }
 
-class Discovery {
+class FolderFinder {
  public:
-  Discovery(const std::string& sceneryRoot, const std::string& prepar3dRoot)
-      : prepar3dRoot_(prepar3dRoot), walked_{FolderKey(sceneryRoot)} {}
+  FolderFinder(Platform& platform, const std::string& sceneryRoot, const std::string& prepar3dRoot)
+      : platform_(platform), prepar3dRoot_(prepar3dRoot), walked_{FolderKey(sceneryRoot)} {}
 
-  void SceneryLibrary(const std::string& programData);
-  void AddOnsConfig(const std::string& knownFolder);
-  void PackagesBelow(const std::string& folder);
+  void AddSceneryLibrary(const std::string& programData);
+  void AddAddOnsConfig(const std::string& knownFolder);
+  void AddPackagesBelow(const std::string& folder);
 
   std::vector<SceneryStep> steps;
 
  private:
   void Note(std::string_view text, std::string_view detail) {
-    steps.push_back({SceneryStep::Kind::Note, std::string(text).append(detail), {}});
+    steps.push_back({SceneryStep::Kind::Note, std::string(text).append(detail), {}, {}, {}});
   }
   void Fault(const std::string& file, const ConfigFault& fault);
   enum class Read { Absent, Done, Failed };
   Read ReadConfig(const std::string& file, std::string& bytes);
-  void Package(const std::string& folder, bool configured);
-  void SceneryFolder(const std::string& folder);
+  void AddPackage(const std::string& folder, bool configured);
+  void AddSceneryFolder(const std::string& folder, SourceKind source, const std::string& title);
 
+  Platform& platform_;
   std::string prepar3dRoot_;
   std::vector<std::string> walked_;    // keys: SceneryRoot, then each folder to walk
   std::vector<std::string> packages_;  // keys of the packages read
 };
 
-void Discovery::Fault(const std::string& file, const ConfigFault& fault) {
+void FolderFinder::Fault(const std::string& file, const ConfigFault& fault) {
   std::string where = file;
   if (fault.line > 0) where.append(" line ").append(std::to_string(fault.line));
   Note(kUnreadable, where.append(": ").append(fault.reason));
 }
 
 // Absent covers a path too long to open; a file there that cannot be read is noted.
-Discovery::Read Discovery::ReadConfig(const std::string& file, std::string& bytes) {
+FolderFinder::Read FolderFinder::ReadConfig(const std::string& file, std::string& bytes) {
   const PathKind kind = file.size() <= kMaxPathLength ? KindOfPath(file) : PathKind::Missing;
   if (kind == PathKind::Missing) return Read::Absent;
   if (kind == PathKind::File && ReadSmallFile(file, kMaxConfigBytes, bytes)) return Read::Done;
@@ -82,17 +81,19 @@ Discovery::Read Discovery::ReadConfig(const std::string& file, std::string& byte
   return Read::Failed;
 }
 
-void Discovery::SceneryLibrary(const std::string& programData) {
+void FolderFinder::AddSceneryLibrary(const std::string& programData) {
   std::string bytes;
   const std::string file = ConfiguredPath(programData, "Lockheed Martin/Prepar3D v4/scenery.cfg");
   if (ReadConfig(file, bytes) != Read::Done) return;
   const hangarscan::SceneryLibrary library = ReadSceneryLibrary(bytes);
   if (library.fault) Fault(file, *library.fault);
-  for (const SceneryArea& area : library.areas)
-    SceneryFolder(ConfiguredPath(prepar3dRoot_, area.local));
+  for (const SceneryArea& area : library.areas) {
+    AddSceneryFolder(ConfiguredPath(prepar3dRoot_, area.local), SourceKind::SceneryLibraryArea,
+                     area.title);
+  }
 }
 
-void Discovery::AddOnsConfig(const std::string& knownFolder) {
+void FolderFinder::AddAddOnsConfig(const std::string& knownFolder) {
   std::string bytes;
   const std::string folder = ConfiguredPath(knownFolder, "Lockheed Martin/Prepar3D v4");
   const std::string file = Join(folder, "add-ons.cfg");
@@ -100,31 +101,31 @@ void Discovery::AddOnsConfig(const std::string& knownFolder) {
   const hangarscan::AddOnsConfig config = ReadAddOnsConfig(bytes);
   if (config.fault) Fault(file, *config.fault);
   for (const ConfiguredPackage& package : config.packages)
-    Package(ConfiguredPath(folder, package.path), true);
+    AddPackage(ConfiguredPath(folder, package.path), true);
   for (const DiscoveryPath& discovery : config.discoveryPaths) {
     if (!discovery.active) continue;
     const std::string below = ConfiguredPath(folder, discovery.path);
     if (IsFolder(below)) {
-      PackagesBelow(below);
+      AddPackagesBelow(below);
     } else {
       Note(kNotFound, below);
     }
   }
 }
 
-void Discovery::PackagesBelow(const std::string& folder) {
+void FolderFinder::AddPackagesBelow(const std::string& folder) {
   std::vector<std::string> names;
-  ThePlatform().ListDirectory(folder, [&names](std::string_view name, bool isDirectory) {
+  platform_.ListDirectory(folder, [&names](std::string_view name, bool isDirectory) {
     if (isDirectory && !name.empty() && name.front() != '.') names.emplace_back(name);
   });
   for (const std::string& name : names) {
     const std::string package = Join(folder, name);
-    if (KindOfPath(Join(package, kAddOnXml)) == PathKind::File) Package(package, false);
+    if (KindOfPath(Join(package, kAddOnXml)) == PathKind::File) AddPackage(package, false);
   }
 }
 
 // A configured package that is not there is noted; one found in a folder of packages is there.
-void Discovery::Package(const std::string& folder, bool configured) {
+void FolderFinder::AddPackage(const std::string& folder, bool configured) {
   if (!IsFolder(folder)) {
     if (configured) Note(kNotFound, folder);
     return;
@@ -140,16 +141,17 @@ void Discovery::Package(const std::string& folder, bool configured) {
   const AddOnPackage package = ReadAddOnXml(bytes);
   if (package.fault) Fault(file, *package.fault);
   for (const std::string& path : package.sceneryPaths)
-    SceneryFolder(ConfiguredPath(folder, path));
+    AddSceneryFolder(ConfiguredPath(folder, path), SourceKind::AddOnPackage, package.name);
 }
 
-void Discovery::SceneryFolder(const std::string& folder) {
+void FolderFinder::AddSceneryFolder(const std::string& folder, SourceKind source,
+                                    const std::string& title) {
   if (!IsFolder(folder)) {
     Note(kNotFound, folder);
     return;
   }
   std::string key = FolderKey(folder);
-  SceneryStep step{SceneryStep::Kind::Walk, folder, {}};
+  SceneryStep step{SceneryStep::Kind::Walk, folder, {}, source, title};
   for (const std::string& walked : walked_) {
     if (IsSameOrInside(key, walked, kPathSeparator)) return;
     // The rest of the walked folder's path below this one, put after this folder's own spelling.
@@ -163,52 +165,34 @@ void Discovery::SceneryFolder(const std::string& folder) {
   steps.push_back(std::move(step));
 }
 
-// What the walk of the current folder passes over, and the action it hands every other file.
-const std::vector<std::string>* gWalkedBelow = nullptr;
-BglFileAction gAction = nullptr;
-
-void UnlessWalkedBefore(std::string_view path) {
-  for (const std::string& below : *gWalkedBelow) {
-    if (path.size() > below.size() && path[below.size()] == kPathSeparator &&
-        FoldPathCase(std::string(path.substr(0, below.size()))) == below) {
-      return;
-    }
-  }
-  gAction(path);
-}
-
 }  // namespace
 
-std::vector<SceneryStep> DiscoverSceneryFolders(const std::string& sceneryRoot,
+std::vector<SceneryStep> DiscoverSceneryFolders(Platform& platform, const std::string& sceneryRoot,
                                                 const std::string& prepar3dRoot) {
-  Discovery discovery(sceneryRoot, prepar3dRoot);
-  Platform& platform = ThePlatform();
+  FolderFinder finder(platform, sceneryRoot, prepar3dRoot);
   const std::string programData = platform.KnownFolderPath(KnownFolder::ProgramData);
   const std::string appData = platform.KnownFolderPath(KnownFolder::RoamingAppData);
   const std::string documents = platform.KnownFolderPath(KnownFolder::Documents);
-  if (!programData.empty()) discovery.SceneryLibrary(programData);
-  if (!programData.empty()) discovery.AddOnsConfig(programData);
-  if (!appData.empty()) discovery.AddOnsConfig(appData);
+  if (!programData.empty()) finder.AddSceneryLibrary(programData);
+  if (!programData.empty()) finder.AddAddOnsConfig(programData);
+  if (!appData.empty()) finder.AddAddOnsConfig(appData);
   if (!documents.empty()) {
     for (const char* place : {"Prepar3D v4 Add-ons", "Prepar3D v4 Files/Add-ons"}) {
       const std::string folder = ConfiguredPath(documents, place);
-      if (IsFolder(folder)) discovery.PackagesBelow(folder);
+      if (IsFolder(folder)) finder.AddPackagesBelow(folder);
     }
   }
-  return std::move(discovery.steps);
+  return std::move(finder.steps);
 }
 
-void WalkSceneryFolders(const std::vector<SceneryStep>& steps, BglFileAction onBglFile) {
-  for (const SceneryStep& step : steps) {
-    if (step.kind == SceneryStep::Kind::Note) {
-      LogLine("%s\n", step.text.c_str());
-      continue;
+bool WalkedBefore(const SceneryStep& step, std::string_view path) {
+  for (const std::string& below : step.walkedBelow) {
+    if (path.size() > below.size() && path[below.size()] == kPathSeparator &&
+        FoldPathCase(std::string(path.substr(0, below.size()))) == below) {
+      return true;
     }
-    LogLine("%s%s\n", kFound, step.text.c_str());
-    gWalkedBelow = &step.walkedBelow;
-    gAction = onBglFile;
-    WalkScenery(step.text, step.walkedBelow.empty() ? onBglFile : UnlessWalkedBefore);
   }
+  return false;
 }
 
 }  // namespace hangarscan

@@ -44,14 +44,17 @@ struct SceneryStep {
   // Walk: folders below this one, spelled as the walk will spell them, whose files were walked
   // already.
   std::vector<std::string> walkedBelow;
+  // Walk: what gave the folder, and its Title or its package's name.
+  SourceKind source = SourceKind::SceneryLibraryArea;
+  std::string title;
 };
 
 // The steps in the order of the refresh; reads the configuration, logs nothing. The Prepar3D
 // root is the configured one that SceneryRoot was made from.
-std::vector<SceneryStep> DiscoverSceneryFolders(const std::string& sceneryRoot,
+std::vector<SceneryStep> DiscoverSceneryFolders(Platform& platform, const std::string& sceneryRoot,
                                                 const std::string& prepar3dRoot);
 
-// Logs each note; logs "Add-on scenery path found: " and the folder before each walk.
-void WalkSceneryFolders(const std::vector<SceneryStep>& steps, BglFileAction onBglFile);
+// True for a file of a walk step below one of its walkedBelow folders: passed over.
+bool WalkedBefore(const SceneryStep& step, std::string_view path);
 
 }  // namespace hangarscan

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "env/find_no_case.h"
-#include "env/run_log.h"
 
 namespace hangarscan {
 namespace {
@@ -24,17 +23,19 @@ class Walking {
 
 class ReportingWalker final : public SceneryWalker {
  public:
-  explicit ReportingWalker(BglFileAction onBglFile) : onBglFile_(onBglFile) {}
+  ReportingWalker(Platform& platform, Reporter& report, const BglFileAction& onBglFile)
+      : SceneryWalker(platform), report_(report), onBglFile_(onBglFile) {}
 
  protected:
   void OnBglFile(std::string_view path) override { onBglFile_(path); }
   void OnUnlistable(const std::string& folder) override {
-    ReportError("Error INVALID_HANDLE_VALUE in FindFirstFile -  See Log file", "Error!", "%s%s\n",
-                "Error INVALID_HANDLE_VALUE in FindFirstFile", folder.c_str());
+    report_.Error("Error INVALID_HANDLE_VALUE in FindFirstFile -  See Log file", "Error!", "%s%s\n",
+                  "Error INVALID_HANDLE_VALUE in FindFirstFile", folder.c_str());
   }
 
  private:
-  BglFileAction onBglFile_;
+  Reporter& report_;
+  const BglFileAction& onBglFile_;
 };
 
 }  // namespace
@@ -67,13 +68,14 @@ void SceneryWalker::Walk(const std::string& folder) {
   FolderId id;
   if (folder.size() <= kMaxPathLength && depth_ < walking_.size() && !IsBeingWalked(folder, id)) {
     const Walking guard(walking_.data(), depth_, id);
-    if (ThePlatform().ListDirectory(folder, visit)) return;
+    if (platform_.ListDirectory(folder, visit)) return;
   }
   OnUnlistable(folder);
 }
 
-void WalkScenery(const std::string& folder, BglFileAction onBglFile) {
-  ReportingWalker walker(onBglFile);
+void WalkScenery(Platform& platform, Reporter& report, const std::string& folder,
+                 const BglFileAction& onBglFile) {
+  ReportingWalker walker(platform, report, onBglFile);
   walker.Walk(folder);
 }
 

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "base/reporter.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
 
@@ -18,7 +20,7 @@ namespace hangarscan {
 // path may be, or that loops back into the walk, is refused like one that cannot be listed.
 class SceneryWalker {
  public:
-  SceneryWalker() = default;
+  explicit SceneryWalker(Platform& platform) : platform_(platform) {}
   SceneryWalker(const SceneryWalker&) = delete;
   SceneryWalker& operator=(const SceneryWalker&) = delete;
   virtual ~SceneryWalker() = default;
@@ -34,16 +36,18 @@ class SceneryWalker {
  private:
   bool IsBeingWalked(const std::string& folder, FolderId& id) const;
 
+  Platform& platform_;
   // The folders being walked, outermost first. Each level adds a separator and a name to a path
   // of at most 259 characters, so no walk goes deeper than this.
   std::array<FolderId, kMaxPathLength / 2 + 1> walking_;
   std::size_t depth_ = 0;
 };
 
-using BglFileAction = void (*)(std::string_view path);
+using BglFileAction = std::function<void(std::string_view path)>;
 
 // The refresh's walk: a folder that cannot be listed is reported once and skipped. The
 // benchmark's I/O floor walks the same tree in the same order with an action of its own.
-void WalkScenery(const std::string& folder, BglFileAction onBglFile);
+void WalkScenery(Platform& platform, Reporter& report, const std::string& folder,
+                 const BglFileAction& onBglFile);
 
 }  // namespace hangarscan

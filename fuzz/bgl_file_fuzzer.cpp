@@ -8,21 +8,21 @@
 #include <span>
 #include <string>
 
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace hangarscan;
-  fuzz::TheSilentPlatform();
-  fuzz::ResetForInput();
+  fuzz::RefuseWrittenFiles();
+  fuzz::FuzzRun run;
   std::array<std::span<const std::uint8_t>, fuzz::kMaxSequence> pieces;
   const int count = fuzz::SplitSequence({data, size}, pieces);
   for (int i = 0; i < count; ++i) {
     // One path per file of the sequence: the file before may still be open.
     const std::string path = fuzz::ScratchPath("scenery" + std::to_string(i) + ".bgl");
     fuzz::WriteInput(path, pieces[i]);
-    DecodeBglFile(path);
+    run.decoder().DecodeFile(path);
   }
-  fuzz::CheckTableInvariants();
+  run.CheckTableInvariants();
   return 0;
 }

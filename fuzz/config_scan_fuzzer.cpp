@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
 #include "env/installation.h"
 #include "fuzz/fuzz_support.h"
@@ -15,29 +15,30 @@
 namespace hangarscan::fuzz {
 namespace {
 
-struct Installation {
+struct ConfigFiles {
+  AddOnFolder addOn;
   std::string current;  // Bin/Prepar3DPathv4.cfg
   std::string older;    // Bin/Prepar3DPath.cfg
 };
 
-const Installation& TheInstallation() {
-  static const Installation installation = [] {
+const ConfigFiles& TheConfigFiles() {
+  static const ConfigFiles files = [] {
     const std::string root = ScratchPath("install");
     std::filesystem::create_directories(root + kPathSeparator + "Utilities");
     std::filesystem::create_directories(root + kPathSeparator + "Bin");
-    TheSilentPlatform().executablePath =
-        root + kPathSeparator + "Utilities" + kPathSeparator + "Hangarscanv4";
     const std::string bin = root + kPathSeparator + "Bin" + kPathSeparator;
-    return Installation{bin + "Prepar3DPathv4.cfg", bin + "Prepar3DPath.cfg"};
+    return ConfigFiles{
+        LocateAddOnFolder(root + kPathSeparator + "Utilities" + kPathSeparator + "Hangarscanv4"),
+        bin + "Prepar3DPathv4.cfg", bin + "Prepar3DPath.cfg"};
   }();
-  return installation;
+  return files;
 }
 
 // A found root is the rest of one line, without its line end, and the whole scenery path keeps to
 // the path limit. (A carriage return may still end it: one not followed by a line feed, as before
 // a NUL that ends the line's text, is no line end.)
-void CheckSceneryRoot() {
-  const std::string_view scenery = TextOf(gState.SceneryRoot);
+void CheckSceneryRoot(const Installation& installation) {
+  const std::string_view scenery = installation.sceneryRoot;
   const std::string suffix = std::string(1, kPathSeparator) + "scenery";
   if (!scenery.ends_with(suffix)) Fail("SceneryRoot does not end with the scenery folder");
   if (scenery.size() > kMaxPathLength) Fail("SceneryRoot longer than a path may be");
@@ -50,15 +51,17 @@ void CheckSceneryRoot() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace hangarscan;
-  const fuzz::Installation& installation = fuzz::TheInstallation();
-  fuzz::ResetForInput();
-  gState.SceneryRoot = {};
+  const fuzz::ConfigFiles& files = fuzz::TheConfigFiles();
+  fuzz::RefuseWrittenFiles();
   const bool older = size > 0 && (data[0] & 1) != 0;
   std::error_code ignored;
-  std::filesystem::remove(older ? installation.current : installation.older, ignored);
-  fuzz::WriteInput(older ? installation.older : installation.current, {data, size});
-  fuzz::TheSilentPlatform().yesNoAnswer = BoxAnswer::Yes;
+  std::filesystem::remove(older ? files.current : files.older, ignored);
+  fuzz::WriteInput(older ? files.older : files.current, {data, size});
+  fuzz::SilentHost host;
+  host.yesNoAnswer = BoxAnswer::Yes;
+  Reporter reporter(host);
 
-  if (DiscoverInstallation() == Discovery::Ready) fuzz::CheckSceneryRoot();
+  if (const auto installation = ReadInstallation(files.addOn, reporter))
+    fuzz::CheckSceneryRoot(*installation);
   return 0;
 }

@@ -8,19 +8,17 @@
 #include <filesystem>
 #include <random>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "bgl/airport_slots.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/ils_section.h"
 #include "platform/file_hooks.h"
 #include "platform/file_io.h"
-#include "refresh/process_state.h"
 
 namespace hangarscan::fuzz {
 namespace {
 
 void RemoveScratchFolder() {
-  gState.CurrentBglFile.Close();
   std::error_code ignored;
   std::filesystem::remove_all(ScratchFolder(), ignored);
 }
@@ -40,12 +38,8 @@ std::string MakeScratchFolder() {
 
 }  // namespace
 
-SilentPlatform& TheSilentPlatform() {
-  static SilentPlatform platform;
-  static const bool installed = (SetPlatform(&platform), true);
-  (void)installed;
-  return platform;
-}
+FuzzRun::FuzzRun(const SectionHandlers& sections)
+    : decoder_(*tables_, reporter_, pacer_, DecoderParts{sections, AllocateHeapBuffer}) {}
 
 const std::string& ScratchFolder() {
   static const std::string folder = MakeScratchFolder();
@@ -83,49 +77,45 @@ int SplitSequence(std::span<const std::uint8_t> input,
   return count;
 }
 
-void ResetForInput() {
-  // Written files cannot be opened: the log is not what is fuzzed, and every report would
-  // otherwise cost a system call.
+void RefuseWrittenFiles() {
   ArmFileFault({1, true, FileOp::Open, true});
-  ResetProcessState();
 }
 
 FixedAirportSlots::FixedAirportSlots(const std::vector<std::uint8_t>& airportFile,
                                      std::size_t expectedSlots) {
-  TheSilentPlatform();
   const std::string path = ScratchPath("fixed-airports.bgl");
   WriteInput(path, airportFile);
-  SectionHandlers& handlers = BglSectionHandlers();
-  const SectionHandlers real = handlers;
-  handlers = {real.Airport, PassOver, [] {}, PassOver};
-  ResetForInput();
-  DecodeBglFile(path);
-  handlers = real;
-  if (gState.ErrorCount != 0 || static_cast<std::size_t>(gBgl.iAirpNmbr) != expectedSlots)
+  FuzzRun run({StandardSectionHandlers().Airport, PassOver, NoSubstitution, PassOver});
+  run.decoder().DecodeFile(path);
+  const BglFileTables& file = run.decoder().File();
+  if (run.ErrorCount() != 0 || static_cast<std::size_t>(file.iAirpNmbr) != expectedSlots)
     Fail("the fixed airport file did not fill its slots");
-  slots_.assign(gAirportSlots.begin(), gAirportSlots.begin() + gBgl.iAirpNmbr);
-  placeholders_ = gBgl.IlsPlaceholderCount;
+  slots_.assign(file.AirportSlots.begin(), file.AirportSlots.begin() + file.iAirpNmbr);
+  placeholders_ = file.IlsPlaceholderCount;
 }
 
-void FixedAirportSlots::Install() const {
-  std::copy(slots_.begin(), slots_.end(), gAirportSlots.begin());
-  gBgl.iAirpNmbr = static_cast<std::int32_t>(slots_.size());
-  gBgl.IlsPlaceholderCount = placeholders_;
+void FixedAirportSlots::Install(BglDecoder& decoder) const {
+  BglFileTables& file = decoder.File();
+  std::copy(slots_.begin(), slots_.end(), file.AirportSlots.begin());
+  file.iAirpNmbr = static_cast<std::int32_t>(slots_.size());
+  file.IlsPlaceholderCount = placeholders_;
 }
 
-Flow PassOver(int) {
+Flow PassOver(BglDecoder&, int) {
   return Flow::GoOn;
 }
 
-void CheckTableInvariants() {
-  const RefreshCounters& counters = gState.Counters;
+void NoSubstitution(BglDecoder&) {}
+
+void FuzzRun::CheckTableInvariants() {
+  const RefreshCounters& counters = tables_->Counters;
   if (counters.AirportsStored < 0 || counters.AirportsStored > kTableLines)
     Fail("AirportsStored out of range");
-  if (gBgl.iAirpNmbr < 0 || gBgl.iAirpNmbr > kMaxAirportSlotsInUse + 1)
-    Fail("iAirpNmbr out of range");
-  if (gState.ErrorCount < 0) Fail("ErrorCount below zero");
+  const std::int32_t slots = decoder_.File().iAirpNmbr;
+  if (slots < 0 || slots > kMaxAirportSlotsInUse + 1) Fail("iAirpNmbr out of range");
+  if (reporter_.ErrorCount() < 0) Fail("ErrorCount below zero");
   for (int i = 0; i < counters.AirportsStored; ++i) {
-    const std::string_view line = gState.AirportTable.Line(i);
+    const std::string_view line = tables_->AirportTable.Line(i);
     if (line.empty() || line.size() > static_cast<std::size_t>(kMaxRecordLineLength))
       Fail("a stored line is empty or too long");
     // The database's line count (NBRLINE) relies on one line feed a line; the file's "%s" lines

@@ -1,6 +1,6 @@
-// What every fuzz target stands on: a platform that shows nothing, a scratch folder of its own,
-// and the run-wide and per-file state put back before each input to what a fresh program has, so
-// that an input behaves the same alone as after any other.
+// What every fuzz target stands on: a host that shows nothing, a scratch folder of its own, and
+// a fresh refresh's tables and decoder for each input, so that an input behaves the same alone as
+// after any other.
 #pragma once
 
 #include <cstddef>
@@ -10,32 +10,47 @@
 #include <string_view>
 #include <vector>
 
+#include "base/airport_tables.h"
+#include "base/host.h"
+#include "base/reporter.h"
+#include "base/zeroed_box.h"
 #include "bgl/airport_slots.h"
-#include "bgl/bgl_file.h"
-#include "platform/platform.h"
+#include "bgl/bgl_decoder.h"
 
 namespace hangarscan::fuzz {
 
-// Answers every Yes/No box with `yesNoAnswer`; lists nothing, opens nothing.
-class SilentPlatform : public Platform {
+// Answers every Yes/No box with `yesNoAnswer`; shows and logs nothing.
+class SilentHost : public Host {
  public:
-  BoxAnswer ShowMessageBox(BoxKind kind, std::string_view, std::string_view) override {
+  BoxAnswer ShowBox(BoxKind kind, std::string_view, std::string_view) override {
     return kind == BoxKind::YesNoQuestion ? yesNoAnswer : BoxAnswer::Ok;
   }
-  void SetStatusText(std::string_view) override {}
-  void RequestClose() override {}
-  std::string ExecutablePath() override { return executablePath; }
-  LocalDateTime LocalTime() override { return {2018, 5, 4, 9, 7}; }
-  std::uint32_t MillisecondClock() override { return 0; }
-  bool ListDirectory(const std::string&, const ListingVisitor&) override { return false; }
-  void ShellOpen(const std::string&) override {}
+  void WriteLog(std::string_view) override {}
+  void ShowStatus(std::string_view) override {}
 
   BoxAnswer yesNoAnswer = BoxAnswer::No;
-  std::string executablePath;
 };
 
-// Installed on first use and kept for the life of the process.
-SilentPlatform& TheSilentPlatform();
+// One input's refresh: its tables and a decoder with the target's section handlers.
+class FuzzRun {
+ public:
+  explicit FuzzRun(const SectionHandlers& sections = StandardSectionHandlers());
+  BglDecoder& decoder() { return decoder_; }
+  const AirportTables& tables() const { return *tables_; }
+  int ErrorCount() const { return reporter_.ErrorCount(); }
+
+  // Ends the process with a message when the airport table breaks what its readers rely on:
+  // every stored line holds one line feed, at its end, is at most 999 characters long and no
+  // longer than MaxLineLength; the counts stay in their ranges.
+  void CheckTableInvariants();
+
+ private:
+  SilentHost host_;
+  Reporter reporter_{host_};
+  ZeroedBox<AirportTables> tables_;
+  StatusPacer pacer_;
+  BglDecoder decoder_;
+};
 
 // A folder of this process's own, made on first use and removed when the process ends normally.
 const std::string& ScratchFolder();
@@ -53,30 +68,25 @@ inline constexpr std::size_t kMaxSequence = 4;
 int SplitSequence(std::span<const std::uint8_t> input,
                   std::span<std::span<const std::uint8_t>, kMaxSequence> pieces);
 
-// Puts back what a fresh program has: no BGL file open, the counters, the table lines, airport
-// slots and ILS fragments the last input used, the per-file counts. No log: written files
-// cannot be opened (the log is not what is fuzzed, and writing it would only slow every input).
-void ResetForInput();
-
-// Ends the process with a message when the airport table breaks what its readers rely on: every
-// stored line holds one line feed, at its end, is at most 999 characters long and no longer than
-// MaxLineLength; the counts stay in their ranges.
-void CheckTableInvariants();
+// Written files cannot be opened for every input: the log is not what is fuzzed, and writing it
+// would only slow every input.
+void RefuseWrittenFiles();
 
 // The airport slots a fixed airport file leaves, decoded once by the real airport decoder, put
 // back in place of a pass 1: the slots, their count and the ILS placeholders written into them.
 class FixedAirportSlots {
  public:
   FixedAirportSlots(const std::vector<std::uint8_t>& airportFile, std::size_t expectedSlots);
-  void Install() const;
+  void Install(BglDecoder& decoder) const;
 
  private:
   std::vector<BglAirportSlot> slots_;
   std::int32_t placeholders_ = 0;
 };
 
-// A section handler that passes its section over.
-Flow PassOver(int sectionIndex);
+// Section handlers that pass their section over.
+Flow PassOver(BglDecoder& decoder, int sectionIndex);
+void NoSubstitution(BglDecoder& decoder);
 
 // Ends the process with the message: an invariant broke.
 [[noreturn]] void Fail(const char* what);

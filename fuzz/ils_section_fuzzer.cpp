@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "bgl/airport_slots.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/ident_codec.h"
 #include "bgl/ils_section.h"
 #include "bgl/ils_substitution.h"
@@ -27,19 +27,20 @@ const FixedAirportSlots& TheFixedSlots() {
   return fixed;
 }
 
-void InstallSlotsAndSubstitute() {
-  TheFixedSlots().Install();
-  SubstituteIlsData();
+void InstallSlotsAndSubstitute(BglDecoder& decoder) {
+  TheFixedSlots().Install(decoder);
+  SubstituteIlsData(decoder);
 }
 
 // In place of the name list: each slot's line, under its own ident and fixed names.
-Flow InsertEverySlot() {
-  for (int s = 0; s < gBgl.iAirpNmbr; ++s) {
-    const std::uint32_t identField = AirportIdentField(gAirportSlots[s]);
+Flow InsertEverySlot(BglDecoder& decoder) {
+  const BglFileTables& file = decoder.File();
+  for (int s = 0; s < file.iAirpNmbr; ++s) {
+    const std::uint32_t identField = AirportIdentField(file.AirportSlots[s]);
     std::array<char, kIdentTextBytes> ident{};
     DecodeICAONAME(ident, identField);
-    if (InsertRecordLine({s, ident.data(), "Airport", "Country", identField}) == Flow::Abandon)
-      return Flow::Abandon;
+    const ResolvedAirport airport{s, ident.data(), "Airport", "Country", identField};
+    if (InsertRecordLine(decoder, airport) == Flow::Abandon) return Flow::Abandon;
   }
   return Flow::GoOn;
 }
@@ -50,14 +51,14 @@ Flow InsertEverySlot() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace hangarscan;
   fuzz::TheFixedSlots();
-  fuzz::ResetForInput();
-  BglSectionHandlers() = {fuzz::PassOver, ReadIlsSection, fuzz::InstallSlotsAndSubstitute,
-                          fuzz::PassOver};
+  fuzz::RefuseWrittenFiles();
+  fuzz::FuzzRun run(
+      {fuzz::PassOver, ReadIlsSection, fuzz::InstallSlotsAndSubstitute, fuzz::PassOver});
   const std::string path = fuzz::ScratchPath("navaids.bgl");
   fuzz::WriteInput(path, {data, size});
-  DecodeBglFile(path);
+  run.decoder().DecodeFile(path);
   // A file decoded to its end is closed; an abandoned one gives no line.
-  if (!gState.CurrentBglFile.IsOpen()) fuzz::InsertEverySlot();
-  fuzz::CheckTableInvariants();
+  if (!run.decoder().FileLeftOpen()) fuzz::InsertEverySlot(run.decoder());
+  run.CheckTableInvariants();
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/name_list_section.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/seeds.h"
@@ -20,8 +20,8 @@ const FixedAirportSlots& TheFixedSlots() {
 }
 
 // Runs between the passes, where the ILS substitution would.
-void InstallFixedSlots() {
-  TheFixedSlots().Install();
+void InstallFixedSlots(BglDecoder& decoder) {
+  TheFixedSlots().Install(decoder);
 }
 
 }  // namespace
@@ -30,12 +30,11 @@ void InstallFixedSlots() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace hangarscan;
   fuzz::TheFixedSlots();
-  fuzz::ResetForInput();
-  BglSectionHandlers() = {fuzz::PassOver, fuzz::PassOver, fuzz::InstallFixedSlots,
-                          ReadNameListSection};
+  fuzz::RefuseWrittenFiles();
+  fuzz::FuzzRun run({fuzz::PassOver, fuzz::PassOver, fuzz::InstallFixedSlots, ReadNameListSection});
   const std::string path = fuzz::ScratchPath("names.bgl");
   fuzz::WriteInput(path, {data, size});
-  DecodeBglFile(path);
-  fuzz::CheckTableInvariants();
+  run.decoder().DecodeFile(path);
+  run.CheckTableInvariants();
   return 0;
 }

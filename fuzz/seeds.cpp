@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bglwriter/airport_records.h"
 #include "bglwriter/bgl_writer.h"
 #include "bglwriter/name_list_records.h"

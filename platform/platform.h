@@ -61,11 +61,6 @@ class Platform {
   virtual std::string KnownFolderPath(KnownFolder /*folder*/) { return {}; }
 };
 
-// The platform in use; set once by program start (or by a test) before anything else runs.
-Platform& ThePlatform();
-// Returns the platform it replaces.
-Platform* SetPlatform(Platform* platform);
-
 // Separator of composed paths: '\' on Windows, '/' elsewhere.
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';

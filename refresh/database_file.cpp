@@ -3,24 +3,22 @@
 #include <array>
 #include <string>
 
-#include "base/refresh_state.h"
 #include "base/text.h"
-#include "env/run_log.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
 
 namespace hangarscan {
 namespace {
 
-void ReportOpenFailure() {
-  ThePlatform().ShowMessageBox(BoxKind::Ok, "ERROR", "Error unable to open outfile IcaoDbWgdV4.db");
-  LogLine("%s\n", "Error unable to open file IcaoDbWgdV4.db for writting");
+void ReportOpenFailure(Reporter& report) {
+  report.Box(BoxKind::Ok, "ERROR", "Error unable to open outfile IcaoDbWgdV4.db");
+  report.Log("%s\n", "Error unable to open file IcaoDbWgdV4.db for writting");
 }
 
-void ReportWriteFailure() {
-  ThePlatform().ShowMessageBox(
-      BoxKind::Ok, "ERROR", "Error unable to write file IcaoDbWgdV4.db - previous database kept");
-  LogLine("%s\n", "Error while writting file IcaoDbWgdV4.db - previous database kept");
+void ReportWriteFailure(Reporter& report) {
+  report.Box(BoxKind::Ok, "ERROR",
+             "Error unable to write file IcaoDbWgdV4.db - previous database kept");
+  report.Log("%s\n", "Error while writting file IcaoDbWgdV4.db - previous database kept");
 }
 
 // An existing database that cannot be opened for writing (read-only, held by the add-on) must not
@@ -32,7 +30,7 @@ bool ExistingFileIsWritable(const std::string& path) {
   return !reader.Open(path);
 }
 
-bool WriteContent(TextOutFile& file) {
+bool WriteContent(TextOutFile& file, const AirportTables& tables) {
   std::array<char, 512> header;
   // The second line is two slashes and 144 hyphens.
   FormatText(header.data(), header.size(),
@@ -41,21 +39,19 @@ bool WriteContent(TextOutFile& file) {
              "----------------------------------------------------------------------------------"
              "--------------------------------------------------------------\n"
              "NBRLINE=%i;MAXLINELENGHT=%i;\n",
-             gState.Counters.AirportsStored, gState.Counters.MaxLineLength);
+             tables.Counters.AirportsStored, tables.Counters.MaxLineLength);
   if (!file.Write(TextOf(header))) return false;
-  for (int i = 0; i < gState.Counters.AirportsStored; ++i) {
-    if (!file.Write(gState.AirportTable.Line(i))) return false;
+  for (int i = 0; i < tables.Counters.AirportsStored; ++i) {
+    if (!file.Write(tables.AirportTable.Line(i))) return false;
   }
   return file.Flush();
 }
 
 }  // namespace
 
-bool WriteDatabaseFile() {
-  const std::string path =
-      std::string(TextOf(gState.InstallRoot)) + "Bin" + kPathSeparator + "IcaoDbWgdV4.db";
+bool WriteDatabaseFile(const std::string& path, const AirportTables& tables, Reporter& report) {
   const std::string temporary = path + ".tmp";
-  LogLine("%s%s\n", "Opening file for writting: ", path.c_str());
+  report.Log("%s%s\n", "Opening file for writting: ", path.c_str());
 
   // Holding the temporary file is what entitles a run to replace the database: a refresh started
   // beside this one cannot get it and ends with the open failure, leaving this one alone. The
@@ -64,22 +60,22 @@ bool WriteDatabaseFile() {
   // Paths too long to open are refused as the Windows API refuses them.
   TextOutFile file;
   if (temporary.size() > kMaxPathLength || !file.Open(temporary, WriteMode::Exclusive)) {
-    ReportOpenFailure();
+    ReportOpenFailure(report);
     return false;
   }
   if (!ExistingFileIsWritable(path)) {
     RemoveFile(temporary);
-    ReportOpenFailure();
+    ReportOpenFailure(report);
     return false;
   }
-  LogLine("%s %i\n", "Starting to write in 'IcaoDbWgdV4.db' Number of airport found: ",
-          gState.Counters.AirportsStored);
+  report.Log("%s %i\n", "Starting to write in 'IcaoDbWgdV4.db' Number of airport found: ",
+             tables.Counters.AirportsStored);
 
-  const bool written = WriteContent(file);
+  const bool written = WriteContent(file, tables);
   const bool closed = file.Close();
   if (!written || !closed || !ReplaceFile(temporary, path)) {
     RemoveFile(temporary);
-    ReportWriteFailure();
+    ReportWriteFailure(report);
     return false;
   }
   return true;

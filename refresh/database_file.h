@@ -4,10 +4,15 @@
 // the one that holds the temporary file writes it and renames it into place.
 #pragma once
 
+#include <string>
+
+#include "base/airport_tables.h"
+#include "base/reporter.h"
+
 namespace hangarscan {
 
-// Writes lines 0 to AirportsStored - 1 of the AirportTable. False after its own box and log line
-// when the file could not be opened or written; ErrorCount is never changed.
-bool WriteDatabaseFile();
+// Writes lines 0 to AirportsStored - 1 of the AirportTable to `path`. False after its own box and
+// log line when the file could not be opened or written; the error count is never changed.
+bool WriteDatabaseFile(const std::string& path, const AirportTables& tables, Reporter& report);
 
 }  // namespace hangarscan

@@ -3,10 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/refresh_state.h"
-#include "env/installation.h"
-#include "env/run_log.h"
-#include "refresh/refresh_command.h"
+#include "app/program.h"
 
 namespace hangarscan {
 namespace {
@@ -38,8 +35,8 @@ void PrintWindow(std::FILE* out) {
 
 // Discovery asks Yes/No only when the add-on's configuration is missing; a newcomer who runs
 // the program outside an installation learns which file it looked for.
-std::string MissingConfigurationNote() {
-  const std::string_view root = TextOf(gState.InstallRoot);
+std::string MissingConfigurationNote(const AddOnFolder& addOn) {
+  const std::string_view root = addOn.installRoot;
   const std::string_view where = " (the program runs from the add-on's Utilities folder).";
   if (root.empty()) return "No add-on folder found" + std::string(where);
   return "No configuration file " + std::string(root) + "Bin/Prepar3DPathv4.cfg" +
@@ -47,9 +44,9 @@ std::string MissingConfigurationNote() {
 }
 
 // Without the desktop's opener the log cannot be shown: say where it is.
-void NoteLogWithoutOpener() {
+void NoteLogWithoutOpener(const AddOnFolder& addOn) {
   if (PosixPlatform::OpenerOnPath()) return;
-  const std::string_view log = TextOf(gState.LogPath);
+  const std::string_view log = addOn.logPath;
   std::fprintf(stderr, "No %s on PATH to open the log: it is %.*s\n", PosixPlatform::Opener(),
                static_cast<int>(log.size()), log.data());
 }
@@ -58,17 +55,18 @@ void NoteLogWithoutOpener() {
 
 int RunConsoleShell(PosixPlatform& platform, std::FILE* out) {
   PrintWindow(out);
-  platform.SetYesNoNote(MissingConfigurationNote);
-  if (DiscoverInstallation() == Discovery::Abort) return 1;
+  Program program(platform);
+  platform.SetYesNoNote([&program] { return MissingConfigurationNote(program.addOn()); });
+  if (!program.Start()) return 1;
   std::string line;
   while (!platform.closeRequested() && platform.ReadLine(line)) {
     switch (CommandOf(line)) {
       case Command::Refresh:
-        RunRefresh();
+        program.Refresh();
         break;
       case Command::OpenLog:
-        OpenLog();
-        NoteLogWithoutOpener();
+        program.OpenLog();
+        NoteLogWithoutOpener(program.addOn());
         break;
       case Command::About:
         platform.ShowMessageBox(BoxKind::Ok, "About Quillmere", "Quillmere Version 1.0");

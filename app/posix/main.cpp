@@ -6,6 +6,5 @@
 
 int main() {
   hangarscan::PosixPlatform platform(stdin, stdout);
-  hangarscan::SetPlatform(&platform);
   return hangarscan::RunConsoleShell(platform, stdout);
 }

@@ -59,8 +59,7 @@ bool IsRunLog(std::string_view path) {
 }  // namespace
 
 ScopedScriptedPlatform::ScopedScriptedPlatform()
-    : previous_(SetPlatform(&platform_)),
-      previousWatcher_(WatchWrites([this](std::string_view path, std::string_view text) {
+    : previousWatcher_(WatchWrites([this](std::string_view path, std::string_view text) {
         if (IsRunLog(path))
           platform_.events.push_back(
               {PlatformEvent::Kind::Log, BoxKind::Ok, {}, std::string(text)});
@@ -68,7 +67,6 @@ ScopedScriptedPlatform::ScopedScriptedPlatform()
 
 ScopedScriptedPlatform::~ScopedScriptedPlatform() {
   WatchWrites(std::move(previousWatcher_));
-  SetPlatform(previous_);
 }
 
 }  // namespace hangarscan

@@ -54,8 +54,8 @@ class ScriptedPlatform : public Platform {
   std::array<std::string, 3> knownFolders;  // by KnownFolder
 };
 
-// Installs a scripted platform for the life of the object, with the file layer's texts for the
-// run log going to it, and restores the previous platform and watcher.
+// A scripted platform that the file layer's texts for a run log ("log.txt") go to for the life of
+// the object; the previous watcher is restored after it.
 class ScopedScriptedPlatform {
  public:
   ScopedScriptedPlatform();
@@ -68,7 +68,6 @@ class ScopedScriptedPlatform {
 
  private:
   ScriptedPlatform platform_;
-  Platform* previous_;
   WriteWatcher previousWatcher_;
 };
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
 #include "bgl/airport_section.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bglwriter/airport_records.h"
 #include "bglwriter/bgl_writer.h"
 #include "bglwriter/name_list_records.h"
@@ -31,17 +31,17 @@ const char* const kNewKey = "177690347499";
 
 class AirportCorrectionTest : public fixture::CoreTest {
  protected:
-  static void StoreLine(const std::string& line, const char* ident = "KSEA") {
-    gState.AirportKeyList[static_cast<std::size_t>(gState.Counters.AirportsStored)] =
+  void StoreLine(const std::string& line, const char* ident = "KSEA") {
+    tables->AirportKeyList[static_cast<std::size_t>(tables->Counters.AirportsStored)] =
         ShiftedIdent(ident);
-    fixture::StoreTableLine(line);
+    fixture::StoreTableLine(*tables, line);
   }
-  static std::string Line(int i) { return std::string(gState.AirportTable.Line(i)); }
+  std::string Line(int i) { return std::string(tables->AirportTable.Line(i)); }
 
   // Slot iAirpNmbr as the airport decoder hands it over: a fixed part and a position key, its
   // texts left by an earlier airport.
-  static BglAirportSlot& CorrectionSlot(std::int32_t altitude) {
-    BglAirportSlot& slot = gAirportSlots[gBgl.iAirpNmbr];
+  BglAirportSlot& CorrectionSlot(std::int32_t altitude) {
+    BglAirportSlot& slot = bgl().AirportSlots[bgl().iAirpNmbr];
     fixture::AirportFixedPart fixed;
     fixed.ident = ShiftedIdent("KSEA");
     fixed.altitude = altitude;
@@ -56,12 +56,12 @@ class AirportCorrectionTest : public fixture::CoreTest {
     return slot;
   }
 
-  static CorrectionOutcome Correct(std::int32_t altitude) {
-    return ApplyAirportCorrection(CorrectionSlot(altitude), "KSEA");
+  CorrectionOutcome Correct(std::int32_t altitude) {
+    return ApplyAirportCorrection(decoder(), CorrectionSlot(altitude), "KSEA");
   }
 
-  static void ExpectKeptSlot(int index) {
-    const BglAirportSlot& slot = gAirportSlots[index];
+  void ExpectKeptSlot(int index) {
+    const BglAirportSlot& slot = bgl().AirportSlots[index];
     EXPECT_TRUE(HoldsCorrection(slot));
     EXPECT_EQ(TextOf(slot.RunwayText), "") << "no stale text takes part in the ILS substitution";
     EXPECT_EQ(TextOf(slot.ComText), "");
@@ -75,14 +75,14 @@ TEST_F(AirportCorrectionTest, RewritesKeyAndAltitudeInPlaceAndKeepsTheRest) {
   EXPECT_EQ(Line(0),
             "177690347499KSEA;Seattle Tacoma Intl;United States;~119.900,6;\x80"
             "1330;@R4,3627,16L,34R;\n");
-  const RefreshCounters& counters = gState.Counters;
+  const RefreshCounters& counters = tables->Counters;
   EXPECT_EQ(counters.AirportsCorrected, 1);
   EXPECT_EQ(counters.AltitudesCorrected, 1);
   EXPECT_EQ(counters.CorrectionsMissed, 0);
-  EXPECT_EQ(gBgl.iAirpNmbr, 1) << "the slot stays in use";
+  EXPECT_EQ(bgl().iAirpNmbr, 1) << "the slot stays in use";
   ExpectKeptSlot(0);
-  EXPECT_EQ(gState.AirportKeyList[0], ShiftedIdent("KSEA"));
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(tables->AirportKeyList[0], ShiftedIdent("KSEA"));
+  EXPECT_EQ(ErrorCount(), 0);
 }
 
 TEST_F(AirportCorrectionTest, TheNewAltitudeIsTheAltitudeInHundredsOfMillimetresTruncated) {
@@ -94,7 +94,7 @@ TEST_F(AirportCorrectionTest, TheNewAltitudeIsTheAltitudeInHundredsOfMillimetres
   for (const Case& c : cases) {
     SCOPED_TRACE(c.altitude);
     ResetRun();
-    gBgl.iAirpNmbr = 0;
+    bgl().iAirpNmbr = 0;
     StoreLine(kSeattle);
     EXPECT_EQ(Correct(c.altitude), CorrectionOutcome::Corrected);
     EXPECT_NE(Line(0).find(std::string("\x80") + c.field + ";@R4"), std::string::npos) << Line(0);
@@ -105,8 +105,8 @@ TEST_F(AirportCorrectionTest, TheSameAltitudeCorrectsTheLineButNotTheAltitude) {
   StoreLine(kSeattle);
   EXPECT_EQ(Correct(13250), CorrectionOutcome::Corrected);
   EXPECT_EQ(Line(0), kNewKey + kSeattle.substr(12));
-  EXPECT_EQ(gState.Counters.AirportsCorrected, 1);
-  EXPECT_EQ(gState.Counters.AltitudesCorrected, 0);
+  EXPECT_EQ(tables->Counters.AirportsCorrected, 1);
+  EXPECT_EQ(tables->Counters.AltitudesCorrected, 0);
 }
 
 TEST_F(AirportCorrectionTest, TheOldValueIsReadAsStrtolReadsIt) {
@@ -122,11 +122,11 @@ TEST_F(AirportCorrectionTest, TheOldValueIsReadAsStrtolReadsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.oldField);
     ResetRun();
-    gBgl.iAirpNmbr = 0;
+    bgl().iAirpNmbr = 0;
     StoreLine(std::string("177691347450KSEA;A;B;\x80") + c.oldField + ";@R1,2,3,4;\n");
     EXPECT_EQ(Correct(c.newValue * 100), CorrectionOutcome::Corrected);
     EXPECT_EQ(Line(0), "177690347499KSEA;A;B;\x80" + std::to_string(c.newValue) + ";@R1,2,3,4;\n");
-    EXPECT_EQ(gState.Counters.AltitudesCorrected, c.altitudeCorrected ? 1 : 0);
+    EXPECT_EQ(tables->Counters.AltitudesCorrected, c.altitudeCorrected ? 1 : 0);
   }
 }
 
@@ -134,13 +134,13 @@ TEST_F(AirportCorrectionTest, AnAirportNotYetStoredIsMissedAndTheSlotKept) {
   StoreLine(kSeattle, "KPDX");
   EXPECT_EQ(Correct(133000), CorrectionOutcome::Missed);
   EXPECT_EQ(Line(0), kSeattle) << "a line of another airport is not touched";
-  const RefreshCounters& counters = gState.Counters;
+  const RefreshCounters& counters = tables->Counters;
   EXPECT_EQ(counters.CorrectionsMissed, 1);
   EXPECT_EQ(counters.AirportsCorrected, 0);
   EXPECT_EQ(counters.AltitudesCorrected, 0);
-  EXPECT_EQ(gBgl.iAirpNmbr, 1);
+  EXPECT_EQ(bgl().iAirpNmbr, 1);
   ExpectKeptSlot(0);
-  EXPECT_EQ(gState.ErrorCount, 0) << "a useless correction is no error";
+  EXPECT_EQ(ErrorCount(), 0) << "a useless correction is no error";
 }
 
 TEST_F(AirportCorrectionTest, ALineWithoutAUsableAltitudeFieldGetsTheKeyAndTheCorrectionIsDropped) {
@@ -154,14 +154,14 @@ TEST_F(AirportCorrectionTest, ALineWithoutAUsableAltitudeFieldGetsTheKeyAndTheCo
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     ResetRun();
-    gBgl.iAirpNmbr = 0;
+    bgl().iAirpNmbr = 0;
     StoreLine(line);
     BglAirportSlot& slot = CorrectionSlot(133000);
-    EXPECT_EQ(ApplyAirportCorrection(slot, "KSEA"), CorrectionOutcome::Dropped);
+    EXPECT_EQ(ApplyAirportCorrection(decoder(), slot, "KSEA"), CorrectionOutcome::Dropped);
     EXPECT_EQ(Line(0), kNewKey + line.substr(12));
-    EXPECT_EQ(gState.Counters.AirportsCorrected, 0);
-    EXPECT_EQ(gState.Counters.CorrectionsMissed, 0);
-    EXPECT_EQ(gBgl.iAirpNmbr, 0) << "the next record reuses the slot";
+    EXPECT_EQ(tables->Counters.AirportsCorrected, 0);
+    EXPECT_EQ(tables->Counters.CorrectionsMissed, 0);
+    EXPECT_EQ(bgl().iAirpNmbr, 0) << "the next record reuses the slot";
     EXPECT_FALSE(HoldsCorrection(slot));
   }
 }
@@ -185,7 +185,7 @@ TEST_F(AirportCorrectionTest, TheFirstMarkerIsTakenWhereverItStands) {
             "177690347499KSEA;Caf\x80"
             "12;B;\x80"
             "5;@R1,2,3,4;\n");
-  EXPECT_EQ(gState.Counters.AltitudesCorrected, 1) << "the name's blank and X read as 0";
+  EXPECT_EQ(tables->Counters.AltitudesCorrected, 1) << "the name's blank and X read as 0";
 }
 
 TEST_F(AirportCorrectionTest, ALineGrowsOrShrinksWithItsFieldAndTheMaximumFollowsGrowth) {
@@ -199,18 +199,18 @@ TEST_F(AirportCorrectionTest, ALineGrowsOrShrinksWithItsFieldAndTheMaximumFollow
   StoreLine(kSeattle, "KPDX");
   StoreLine(shortField);
   StoreLine(kHeliport, "KPDX");
-  gState.Counters.MaxLineLength = static_cast<std::int32_t>(shortField.size());
+  tables->Counters.MaxLineLength = static_cast<std::int32_t>(shortField.size());
   EXPECT_EQ(Correct(1234500), CorrectionOutcome::Corrected);
   EXPECT_EQ(Line(1), kNewKey + longField.substr(12));
-  EXPECT_EQ(gState.Counters.MaxLineLength, static_cast<std::int32_t>(longField.size()))
+  EXPECT_EQ(tables->Counters.MaxLineLength, static_cast<std::int32_t>(longField.size()))
       << "the database header must cover the grown line";
 
   EXPECT_EQ(Correct(500), CorrectionOutcome::Corrected);
   EXPECT_EQ(Line(1), kNewKey + shortField.substr(12));
-  EXPECT_EQ(gState.Counters.MaxLineLength, static_cast<std::int32_t>(longField.size()));
-  EXPECT_EQ(gState.Counters.AirportsCorrected, 2);
-  EXPECT_EQ(gState.Counters.AltitudesCorrected, 2);
-  EXPECT_EQ(gBgl.iAirpNmbr, 2) << "each correction keeps a slot";
+  EXPECT_EQ(tables->Counters.MaxLineLength, static_cast<std::int32_t>(longField.size()));
+  EXPECT_EQ(tables->Counters.AirportsCorrected, 2);
+  EXPECT_EQ(tables->Counters.AltitudesCorrected, 2);
+  EXPECT_EQ(bgl().iAirpNmbr, 2) << "each correction keeps a slot";
   EXPECT_EQ(Line(0), kSeattle);
   EXPECT_EQ(Line(2), kHeliport);
 }
@@ -227,7 +227,7 @@ TEST_F(AirportCorrectionTest, TheFirstQualifyingLineInTableOrderIsCorrected) {
             "177690347499KSEA;Seattle Tacoma Intl;United States;~119.900,6;\x80"
             "1330;@R4,3627,16L,34R;\n");
   EXPECT_EQ(Line(3), kSeattle) << "lines after the corrected one are not touched";
-  EXPECT_EQ(gState.Counters.AirportsCorrected, 1);
+  EXPECT_EQ(tables->Counters.AirportsCorrected, 1);
 }
 
 // A line of `length` characters with this altitude value, filled up by its COM area.
@@ -243,10 +243,10 @@ TEST_F(AirportCorrectionTest, ACorrectionThatWouldPassNineHundredNinetyNineSkips
   EXPECT_EQ(Correct(1234500), CorrectionOutcome::Corrected);  // four more characters
   EXPECT_EQ(Line(0), kNewKey + LineOfLength(999, "12345").substr(12)) << "999 characters fit";
   EXPECT_EQ(Line(1), LineOfLength(996)) << "not reached";
-  EXPECT_EQ(gState.Counters.MaxLineLength, 999);
+  EXPECT_EQ(tables->Counters.MaxLineLength, 999);
 
   ResetRun();
-  gBgl.iAirpNmbr = 0;
+  bgl().iAirpNmbr = 0;
   StoreLine(LineOfLength(996));
   StoreLine(kSeattle);
   EXPECT_EQ(Correct(1234500), CorrectionOutcome::Corrected);
@@ -258,11 +258,11 @@ TEST_F(AirportCorrectionTest, ACorrectionThatWouldPassNineHundredNinetyNineSkips
             std::string::npos);
 
   ResetRun();
-  gBgl.iAirpNmbr = 0;
+  bgl().iAirpNmbr = 0;
   StoreLine(LineOfLength(999));
   EXPECT_EQ(Correct(1234500), CorrectionOutcome::Dropped);
   EXPECT_EQ(Line(0).size(), 999u);
-  EXPECT_EQ(gState.Counters.MaxLineLength, 0);
+  EXPECT_EQ(tables->Counters.MaxLineLength, 0);
 }
 
 // The airport decoder hands every record without runway and helipad to the corrections.
@@ -284,8 +284,8 @@ class CorrectionFileTest : public AirportCorrectionTest {
   }
 
  private:
-  fixture::ScopedOverride<SectionHandlers> handlers_{
-      BglSectionHandlers(),
+  fixture::UseSections sections_{
+      parts,
       {ReadAirportSection, fixture::SkipSection, fixture::SkipSubstitution, fixture::SkipSection}};
 };
 
@@ -293,24 +293,24 @@ TEST_F(CorrectionFileTest, ACorrectionFileBeforeItsAirportMissesAndOneAfterCorre
   const fixture::ByteList correction =
       fixture::CorrectionRecord(Airport("KSEA", 133000), {fixture::Com(6, 119900000)});
   DecodeAirports({correction});
-  EXPECT_EQ(gState.Counters.CorrectionsMissed, 1);
-  EXPECT_EQ(gState.Counters.ComsFound, 1) << "its COM is rendered, counted, then discarded";
+  EXPECT_EQ(tables->Counters.CorrectionsMissed, 1);
+  EXPECT_EQ(tables->Counters.ComsFound, 1) << "its COM is rendered, counted, then discarded";
 
   StoreLine(kSeattle);  // the airport's own file, later in the walk
   DecodeAirports({correction});
   EXPECT_EQ(Line(0),
             "177690347499KSEA;Seattle Tacoma Intl;United States;~119.900,6;\x80"
             "1330;@R4,3627,16L,34R;\n");
-  const RefreshCounters& counters = gState.Counters;
+  const RefreshCounters& counters = tables->Counters;
   EXPECT_EQ(counters.AirportsCorrected, 1);
   EXPECT_EQ(counters.AltitudesCorrected, 1);
   EXPECT_EQ(counters.CorrectionsMissed, 1);
   EXPECT_EQ(counters.ComsFound, 2);
   EXPECT_EQ(counters.AirportStructures, 0) << "a correction is no airport structure";
   EXPECT_EQ(counters.AirportsWithoutRunway, 0);
-  EXPECT_EQ(gBgl.iAirpNmbr, 1);
-  EXPECT_TRUE(HoldsCorrection(gAirportSlots[0]));
-  EXPECT_FALSE(gState.CurrentBglFile.IsOpen());
+  EXPECT_EQ(bgl().iAirpNmbr, 1);
+  EXPECT_TRUE(HoldsCorrection(bgl().AirportSlots[0]));
+  EXPECT_FALSE(decoder().FileLeftOpen());
 }
 
 TEST_F(CorrectionFileTest, ADroppedCorrectionLeavesItsSlotToTheNextRecord) {
@@ -318,11 +318,11 @@ TEST_F(CorrectionFileTest, ADroppedCorrectionLeavesItsSlotToTheNextRecord) {
   DecodeAirports({fixture::CorrectionRecord(Airport("KSEA", 133000)),
                   fixture::AirportRecord(Airport("KPDX", 0), {fixture::Runway()})});
   EXPECT_EQ(Line(0), kNewKey + kHeliport.substr(12));
-  ASSERT_EQ(gBgl.iAirpNmbr, 1);
-  EXPECT_EQ(AirportIdentField(gAirportSlots[0]), ShiftedIdent("KPDX"));
-  EXPECT_FALSE(HoldsCorrection(gAirportSlots[0]));
-  EXPECT_EQ(gState.Counters.AirportsCorrected, 0);
-  EXPECT_EQ(gState.Counters.CorrectionsMissed, 0);
+  ASSERT_EQ(bgl().iAirpNmbr, 1);
+  EXPECT_EQ(AirportIdentField(bgl().AirportSlots[0]), ShiftedIdent("KPDX"));
+  EXPECT_FALSE(HoldsCorrection(bgl().AirportSlots[0]));
+  EXPECT_EQ(tables->Counters.AirportsCorrected, 0);
+  EXPECT_EQ(tables->Counters.CorrectionsMissed, 0);
 }
 
 // Whole files, every decoder real: the airport's own file, then correction files that list the
@@ -343,7 +343,7 @@ class CorrectionWalkTest : public fixture::CoreTest {
     fixture::AddNameList(file.AddSection(kSectionNameList), fixture::NameListRecord(names));
     path_ = dir.Join(name);
     file.WriteTo(path_);
-    DecodeBglFile(path_);
+    decoder().DecodeFile(path_);
   }
   static fixture::AirportFixedPart Airport(const char* ident, std::int32_t altitude) {
     fixture::AirportFixedPart fixed;
@@ -351,7 +351,7 @@ class CorrectionWalkTest : public fixture::CoreTest {
     fixed.altitude = altitude;
     return fixed;
   }
-  static std::string Line(int i) { return std::string(gState.AirportTable.Line(i)); }
+  std::string Line(int i) { return std::string(tables->AirportTable.Line(i)); }
 
   std::string path_;
 };
@@ -359,22 +359,22 @@ class CorrectionWalkTest : public fixture::CoreTest {
 TEST_F(CorrectionWalkTest, ACorrectionFileNamingItsAirportAddsNoLineAndNoError) {
   DecodeFile("airport.bgl", {fixture::AirportRecord(Airport("KSEA", 132000), {fixture::Runway()})},
              {"KSEA"});
-  ASSERT_EQ(gState.Counters.AirportsStored, 1);
+  ASSERT_EQ(tables->Counters.AirportsStored, 1);
 
   DecodeFile("correction.bgl", {fixture::CorrectionRecord(Airport("KSEA", 133000))}, {"KSEA"});
-  EXPECT_EQ(gState.Counters.AirportsStored, 1) << "the marked slot gives no line";
+  EXPECT_EQ(tables->Counters.AirportsStored, 1) << "the marked slot gives no line";
   EXPECT_EQ(Line(0),
             "300000300000KSEA;Seattle Tacoma Intl;United States;\x80"
             "1330;@R4,3627,16L,34R;\n");
-  EXPECT_EQ(gState.Counters.AirportsCorrected, 1);
-  EXPECT_EQ(gState.Counters.AltitudesCorrected, 1);
-  EXPECT_EQ(gState.ErrorCount, 0) << "the name list skips the marked slot without a report";
+  EXPECT_EQ(tables->Counters.AirportsCorrected, 1);
+  EXPECT_EQ(tables->Counters.AltitudesCorrected, 1);
+  EXPECT_EQ(ErrorCount(), 0) << "the name list skips the marked slot without a report";
 }
 
 TEST_F(CorrectionWalkTest, ADroppedCorrectionLeavesItsNameListEntryWithoutASlot) {
   DecodeFile("heliport.bgl", {fixture::AirportRecord(Airport("KSEA", 0), {fixture::Helipad()})},
              {"KSEA"});
-  ASSERT_EQ(gState.Counters.AirportsStored, 1);
+  ASSERT_EQ(tables->Counters.AirportsStored, 1);
   platform->events.clear();
 
   fixture::AirportFixedPart moved = Airport("KSEA", 133000);
@@ -390,9 +390,9 @@ TEST_F(CorrectionWalkTest, ADroppedCorrectionLeavesItsNameListEntryWithoutASlot)
        "Error No matching airport record found in bgl file - bypassing airport" + path_ + "\n"},
   };
   EXPECT_EQ(platform->events, expected);
-  EXPECT_EQ(gState.Counters.AirportsStored, 1);
-  EXPECT_EQ(gState.Counters.AirportsCorrected, 0);
-  EXPECT_EQ(gState.Counters.CorrectionsMissed, 0);
+  EXPECT_EQ(tables->Counters.AirportsStored, 1);
+  EXPECT_EQ(tables->Counters.AirportsCorrected, 0);
+  EXPECT_EQ(tables->Counters.CorrectionsMissed, 0);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/ident_codec.h"
 #include "bgl/record_buffer.h"
 #include "bglwriter/airport_records.h"
@@ -55,27 +55,27 @@ class AirportSectionTest : public fixture::CoreTest {
     Decode(file);
   }
 
-  static std::string Ident(int slot) {
+  std::string Ident(int slot) {
     std::array<char, 8> text{};
-    DecodeICAONAME(text, AirportIdentField(gAirportSlots[slot]));
+    DecodeICAONAME(text, AirportIdentField(bgl().AirportSlots[slot]));
     return text.data();
   }
-  static std::string RunwayText(int slot) {
-    return std::string(TextOf(gAirportSlots[slot].RunwayText));
+  std::string RunwayText(int slot) {
+    return std::string(TextOf(bgl().AirportSlots[slot].RunwayText));
   }
-  static std::string ComText(int slot) { return std::string(TextOf(gAirportSlots[slot].ComText)); }
-  static std::string PositionKey(int slot) {
-    return std::string(TextOf(gAirportSlots[slot].PositionKey));
+  std::string ComText(int slot) { return std::string(TextOf(bgl().AirportSlots[slot].ComText)); }
+  std::string PositionKey(int slot) {
+    return std::string(TextOf(bgl().AirportSlots[slot].PositionKey));
   }
-  bool Abandoned() const { return gState.CurrentBglFile.IsOpen(); }
+  bool Abandoned() { return decoder().FileLeftOpen(); }
   std::vector<PlatformEvent> Boxes() const { return platform->Only(Kind::Box); }
 
   std::string path_;
-  fixture::WatchedAllocations allocations_;
+  fixture::WatchedAllocations allocations_{parts};
 
  private:
-  fixture::ScopedOverride<SectionHandlers> handlers_{
-      BglSectionHandlers(),
+  fixture::UseSections sections_{
+      parts,
       {ReadAirportSection, fixture::SkipSection, fixture::SkipSubstitution, fixture::SkipSection}};
 };
 
@@ -95,9 +95,9 @@ TEST_F(AirportSectionTest, StoresAirportsWithTheirTextsAndCounters) {
       AirportRecord(Airport("LFPG"), {Helipad()}),
       AirportRecord(Airport("EGLL"), {Helipad(), Com(3, 0), Helipad()}),
   });
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
   EXPECT_FALSE(Abandoned());
-  ASSERT_EQ(gBgl.iAirpNmbr, 3);
+  ASSERT_EQ(bgl().iAirpNmbr, 3);
 
   EXPECT_EQ(Ident(0), "KSEA");
   EXPECT_EQ(PositionKey(0), "300000300000");
@@ -105,24 +105,24 @@ TEST_F(AirportSectionTest, StoresAirportsWithTheirTextsAndCounters) {
             "\x80"
             "1234;@R4,3627,16L,34R$ILSREPLACESTOUT1:ISEA$;");
   EXPECT_EQ(ComText(0), "~118.700,6;~131.725,1;");
-  EXPECT_EQ(gAirportSlots[0].IlsPending, 1);
+  EXPECT_EQ(bgl().AirportSlots[0].IlsPending, 1);
 
   EXPECT_EQ(Ident(1), "LFPG");
   EXPECT_EQ(RunwayText(1), "") << "no runway, no altitude field";
   EXPECT_EQ(ComText(1), "");
-  EXPECT_EQ(gAirportSlots[1].IlsPending, 0);
+  EXPECT_EQ(bgl().AirportSlots[1].IlsPending, 0);
 
   EXPECT_EQ(Ident(2), "EGLL");
   EXPECT_EQ(ComText(2), "~0.000,3;");
 
-  const RefreshCounters& counters = gState.Counters;
+  const RefreshCounters& counters = tables->Counters;
   EXPECT_EQ(counters.AirportStructures, 3);
   EXPECT_EQ(counters.AirportsWithoutRunway, 2);
   EXPECT_EQ(counters.HelipadOnlyAirports, 1) << "only the airport with exactly one helipad";
   EXPECT_EQ(counters.RunwaysFound, 1);
   EXPECT_EQ(counters.ComsFound, 3);
   EXPECT_EQ(counters.MemoryExtensions, 0);
-  EXPECT_EQ(gBgl.IlsPlaceholderCount, 1);
+  EXPECT_EQ(bgl().IlsPlaceholderCount, 1);
 }
 
 // Runways as the Prepar3D v4 SDK writes them: 68 bytes and the runway's own sub-records.
@@ -168,16 +168,16 @@ TEST_F(AirportSectionTest, SdkRunwaysAreRunwaysLikeTheOlderRecord) {
     SCOPED_TRACE(c.what);
     ResetRun();
     DecodeAirports({AirportRecord(Airport("KSEA", 123456), c.subRecords)});
-    EXPECT_EQ(gState.ErrorCount, 0);
-    ASSERT_EQ(gBgl.iAirpNmbr, 1);
-    EXPECT_FALSE(HoldsCorrection(gAirportSlots[0]));
+    EXPECT_EQ(ErrorCount(), 0);
+    ASSERT_EQ(bgl().iAirpNmbr, 1);
+    EXPECT_FALSE(HoldsCorrection(bgl().AirportSlots[0]));
     EXPECT_EQ(RunwayText(0),
               "\x80"
               "1234;" +
                   std::string(c.runwayText));
-    EXPECT_EQ(gAirportSlots[0].IlsPending, c.placeholders > 0 ? 1 : 0);
-    EXPECT_EQ(gBgl.IlsPlaceholderCount, c.placeholders);
-    const RefreshCounters& counters = gState.Counters;
+    EXPECT_EQ(bgl().AirportSlots[0].IlsPending, c.placeholders > 0 ? 1 : 0);
+    EXPECT_EQ(bgl().IlsPlaceholderCount, c.placeholders);
+    const RefreshCounters& counters = tables->Counters;
     EXPECT_EQ(counters.RunwaysFound, c.runways);
     EXPECT_EQ(counters.AirportStructures, 1);
     EXPECT_EQ(counters.AirportsWithoutRunway, 0);
@@ -194,8 +194,8 @@ TEST_F(AirportSectionTest, EverySubsectionOfEveryAirportSectionIsDecodedInOrder)
   fixture::AddAirports(second, {}).fileOffset = 0xFFFFFFF0u;  // no records: never read
   fixture::AddAirports(second, {AirportWithRunway("DDDD")});
   Decode(file);
-  EXPECT_EQ(gState.ErrorCount, 0);
-  ASSERT_EQ(gBgl.iAirpNmbr, 4);
+  EXPECT_EQ(ErrorCount(), 0);
+  ASSERT_EQ(bgl().iAirpNmbr, 4);
   EXPECT_EQ(Ident(0), "AAAA");
   EXPECT_EQ(Ident(1), "BBBB");
   EXPECT_EQ(Ident(2), "CCCC");
@@ -242,7 +242,7 @@ TEST_F(AirportSectionTest, ARecordOfFiftySixBytesOrLessIsBypassedAndTheNextReadR
   for (std::uint32_t size : {56u, 10u, 0u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(size);
     platform->events.clear();
-    gState.ErrorCount = 0;
+    ResetErrors();
     AirportFixedPart bare = Airport("KBAD");
     bare.size = size;
     DecodeAirports({AirportRecord(bare), AirportWithRunway("KSEA")});
@@ -251,8 +251,8 @@ TEST_F(AirportSectionTest, ARecordOfFiftySixBytesOrLessIsBypassedAndTheNextReadR
         Log("Error Error uiTotalSizeToRead < 0 - bypassing airport\n"),
     };
     EXPECT_EQ(platform->events, expected);
-    EXPECT_EQ(gState.ErrorCount, 1);
-    ASSERT_EQ(gBgl.iAirpNmbr, 1);
+    EXPECT_EQ(ErrorCount(), 1);
+    ASSERT_EQ(bgl().iAirpNmbr, 1);
     EXPECT_EQ(Ident(0), "KSEA");
     EXPECT_FALSE(Abandoned());
   }
@@ -269,11 +269,11 @@ TEST_F(AirportSectionTest, AnIdentOfZeroIsBypassedAndTheNextRecordStillFound) {
   const PlatformEvent log =
       Log("Error DecodeICAONAME return FALSE - bypassing airport 0x00000000\n");
   EXPECT_EQ(platform->events, (std::vector<PlatformEvent>{box, log, box, log}));
-  EXPECT_EQ(gState.ErrorCount, 2);
-  ASSERT_EQ(gBgl.iAirpNmbr, 1);
+  EXPECT_EQ(ErrorCount(), 2);
+  ASSERT_EQ(bgl().iAirpNmbr, 1);
   EXPECT_EQ(Ident(0), "KSEA");
-  EXPECT_EQ(gState.Counters.RunwaysFound, 1) << "a bypassed record's sub-records are not read";
-  EXPECT_EQ(gState.Counters.ComsFound, 0);
+  EXPECT_EQ(tables->Counters.RunwaysFound, 1) << "a bypassed record's sub-records are not read";
+  EXPECT_EQ(tables->Counters.ComsFound, 0);
 }
 
 TEST_F(AirportSectionTest, ARecordThatIsNotAnAirportAbandonsTheFile) {
@@ -286,10 +286,10 @@ TEST_F(AirportSectionTest, ARecordThatIsNotAnAirportAbandonsTheFile) {
       Log("ERROR ! not a fixed airport record !!! - bypassing this BGL\n"),
   };
   EXPECT_EQ(platform->events, expected);
-  EXPECT_EQ(gState.ErrorCount, 1);
+  EXPECT_EQ(ErrorCount(), 1);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(gBgl.iAirpNmbr, 1);
-  EXPECT_EQ(gState.Counters.RunwaysFound, 1);
+  EXPECT_EQ(bgl().iAirpNmbr, 1);
+  EXPECT_EQ(tables->Counters.RunwaysFound, 1);
 }
 
 TEST_F(AirportSectionTest, ShortReadsAbandonTheFileUnderTheirLabels) {
@@ -305,18 +305,18 @@ TEST_F(AirportSectionTest, ShortReadsAbandonTheFileUnderTheirLabels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     platform->events.clear();
-    gState.ErrorCount = 0;
+    ResetErrors();
     BglFile file;
     fixture::AddAirports(file.AddSection(kSectionAirport), {AirportWithRunway("KSEA")});
     file.truncateTo = c.length;
     Decode(file);
-    EXPECT_EQ(gState.ErrorCount, 1);
+    EXPECT_EQ(ErrorCount(), 1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "\r\n Error reading '" + std::string(c.label) +
                                    "' !!!\r\n  Bypassing this BGL: " + path_ +
                                    "\r\n\r\nSee log file for details");
     EXPECT_TRUE(Abandoned());
-    EXPECT_EQ(gBgl.iAirpNmbr, 0);
+    EXPECT_EQ(bgl().iAirpNmbr, 0);
   }
 }
 
@@ -331,14 +331,14 @@ ByteList AirportWithRemainder(std::size_t remainder) {
 TEST_F(AirportSectionTest, RemaindersAboveFiftyThousandBytesTakeAHeapBuffer) {
   DecodeAirports({AirportWithRemainder(50000), AirportWithRunway("KSEA")});
   EXPECT_TRUE(allocations_.sizes().empty());
-  EXPECT_EQ(gState.Counters.MemoryExtensions, 0);
+  EXPECT_EQ(tables->Counters.MemoryExtensions, 0);
 
   DecodeAirports({AirportWithRemainder(50001), AirportWithRunway("KSEA")});
   EXPECT_EQ(allocations_.sizes(), std::vector<std::size_t>{50001});
-  EXPECT_EQ(gState.Counters.MemoryExtensions, 1);
+  EXPECT_EQ(tables->Counters.MemoryExtensions, 1);
 
-  EXPECT_EQ(gState.ErrorCount, 0);
-  ASSERT_EQ(gBgl.iAirpNmbr, 2);
+  EXPECT_EQ(ErrorCount(), 0);
+  ASSERT_EQ(bgl().iAirpNmbr, 2);
   EXPECT_EQ(Ident(0), "KBIG");
   EXPECT_EQ(RunwayText(0),
             "\x80"
@@ -354,7 +354,7 @@ TEST_F(AirportSectionTest, ARemainderTheFileCannotHoldIsAShortReadWithoutAnAlloc
     big.size = 56 + claimed;
     DecodeAirports({AirportRecord(big, {OtherSubRecord(0x0019, 60000 - 6)})});
     EXPECT_TRUE(allocations_.sizes().empty());
-    EXPECT_EQ(gState.Counters.MemoryExtensions, 0);
+    EXPECT_EQ(tables->Counters.MemoryExtensions, 0);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].text.find("Error reading 'Runway section'"), std::string::npos);
     EXPECT_TRUE(Abandoned());
@@ -370,13 +370,13 @@ TEST_F(AirportSectionTest, AFailedAllocationAbandonsTheFile) {
       Log("Error cNEWBufferRecordAirport allocation failed - bypassing BGL\n"),
   };
   EXPECT_EQ(platform->events, expected);
-  EXPECT_EQ(gState.Counters.MemoryExtensions, 0);
+  EXPECT_EQ(tables->Counters.MemoryExtensions, 0);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(gBgl.iAirpNmbr, 0);
+  EXPECT_EQ(bgl().iAirpNmbr, 0);
 }
 
 TEST_F(AirportSectionTest, AnAirportWithNeitherRunwayNorHelipadGoesToTheCorrections) {
-  BglAirportSlot& stale = gAirportSlots[1];
+  BglAirportSlot& stale = bgl().AirportSlots[1];
   CopyText(stale.RunwayText,
            "\x80"
            "12;@R1,2,3,4$ILSREPLACESTOUT1:IOLD$;");
@@ -384,16 +384,16 @@ TEST_F(AirportSectionTest, AnAirportWithNeitherRunwayNorHelipadGoesToTheCorrecti
   stale.IlsPending = 1;
   DecodeAirports({AirportWithRunway("KSEA"), AirportRecord(Airport("KPDX"), {Com(6, 118700000)}),
                   AirportWithRunway("KBFI")});
-  EXPECT_EQ(gState.ErrorCount, 0);
-  ASSERT_EQ(gBgl.iAirpNmbr, 3) << "the correction keeps its slot";
+  EXPECT_EQ(ErrorCount(), 0);
+  ASSERT_EQ(bgl().iAirpNmbr, 3) << "the correction keeps its slot";
   EXPECT_EQ(Ident(1), "KPDX");
-  EXPECT_TRUE(HoldsCorrection(gAirportSlots[1]));
+  EXPECT_TRUE(HoldsCorrection(bgl().AirportSlots[1]));
   EXPECT_EQ(PositionKey(1), "300000300000");
   EXPECT_EQ(RunwayText(1), "") << "no stale text takes part in the ILS substitution";
   EXPECT_EQ(ComText(1), "");
-  EXPECT_EQ(gAirportSlots[1].IlsPending, 0);
+  EXPECT_EQ(bgl().AirportSlots[1].IlsPending, 0);
   EXPECT_EQ(Ident(2), "KBFI");
-  const RefreshCounters& counters = gState.Counters;
+  const RefreshCounters& counters = tables->Counters;
   EXPECT_EQ(counters.CorrectionsMissed, 1);
   EXPECT_EQ(counters.ComsFound, 1) << "its COM is rendered, counted, then discarded";
   EXPECT_EQ(counters.AirportStructures, 2);
@@ -437,21 +437,21 @@ TEST_F(AirportSectionTest, MalformedSubRecordsBypassTheAirportWithoutReadingOuts
         Log("Error bad sub-record - bypassing airport KBAD: " + std::string(c.detail) + "\n"),
     };
     EXPECT_EQ(platform->events, expected);
-    EXPECT_EQ(gState.ErrorCount, 1);
+    EXPECT_EQ(ErrorCount(), 1);
     EXPECT_FALSE(Abandoned());
-    ASSERT_EQ(gBgl.iAirpNmbr, 1);
+    ASSERT_EQ(bgl().iAirpNmbr, 1);
     EXPECT_EQ(Ident(0), "KSEA");
-    EXPECT_EQ(gState.Counters.RunwaysFound, 1) << "nothing of the bypassed airport is counted";
+    EXPECT_EQ(tables->Counters.RunwaysFound, 1) << "nothing of the bypassed airport is counted";
   }
 }
 
 TEST_F(AirportSectionTest, TooLongACOMTextAbandonsTheFile) {
   std::vector<ByteList> coms(154, Com(15, 4294967295u));
   DecodeAirports({AirportRecord(Airport("KSEA"), coms), AirportWithRunway("KPDX")});
-  EXPECT_EQ(gState.ErrorCount, 1);
+  EXPECT_EQ(ErrorCount(), 1);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(gBgl.iAirpNmbr, 0);
-  EXPECT_EQ(gState.Counters.RunwaysFound, 0) << "no further record is read";
+  EXPECT_EQ(bgl().iAirpNmbr, 0);
+  EXPECT_EQ(tables->Counters.RunwaysFound, 0) << "no further record is read";
 }
 
 // 800 airports with runways, then `last`.
@@ -465,8 +465,8 @@ TEST_F(AirportSectionTest, EightHundredSlotsFitAndTheEightHundredAndFirstAbandon
   std::vector<ByteList> records = EightHundredAirportsAnd({});
   records.pop_back();
   DecodeAirports(records);
-  EXPECT_EQ(gState.ErrorCount, 0);
-  EXPECT_EQ(gBgl.iAirpNmbr, 800);
+  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(bgl().iAirpNmbr, 800);
 
   DecodeAirports(EightHundredAirportsAnd(AirportWithRunway("KPDX")));
   const std::vector<PlatformEvent> expected = {
@@ -475,7 +475,7 @@ TEST_F(AirportSectionTest, EightHundredSlotsFitAndTheEightHundredAndFirstAbandon
   };
   EXPECT_EQ(platform->events, expected);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(gBgl.iAirpNmbr, 801);
+  EXPECT_EQ(bgl().iAirpNmbr, 801);
   EXPECT_EQ(Ident(800), "KPDX") << "the airport is written into slot 800 first";
 }
 
@@ -487,7 +487,7 @@ TEST_F(AirportSectionTest, ACorrectionTakingTheEightHundredAndFirstSlotAbandonsT
   };
   EXPECT_EQ(platform->events, expected);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(gBgl.iAirpNmbr, 801);
+  EXPECT_EQ(bgl().iAirpNmbr, 801);
 }
 
 }  // namespace

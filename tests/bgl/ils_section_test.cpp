@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/record_buffer.h"
 #include "bglwriter/bgl_writer.h"
 #include "bglwriter/navaid_records.h"
@@ -46,13 +46,13 @@ class IlsSectionTest : public fixture::CoreTest {
   }
 
   // The fragments of the current file.
-  static std::vector<std::string> Fragments() {
+  std::vector<std::string> Fragments() {
     std::vector<std::string> fragments;
-    for (int i = 0; i < gBgl.IlsFragmentCount; ++i)
-      fragments.emplace_back(TextOf(gIlsFragmentTable[i]));
+    for (int i = 0; i < bgl().IlsFragmentCount; ++i)
+      fragments.emplace_back(TextOf(bgl().IlsFragments[i]));
     return fragments;
   }
-  bool Abandoned() const { return gState.CurrentBglFile.IsOpen(); }
+  bool Abandoned() { return decoder().FileLeftOpen(); }
   std::vector<PlatformEvent> Boxes() const { return platform->Only(Kind::Box); }
   std::string ReadErrorBox(const std::string& label) const {
     return "\r\n Error reading '" + label + "' !!!\r\n  Bypassing this BGL: " + path_ +
@@ -60,11 +60,11 @@ class IlsSectionTest : public fixture::CoreTest {
   }
 
   std::string path_;
-  fixture::WatchedAllocations allocations_;
+  fixture::WatchedAllocations allocations_{parts};
 
  private:
-  fixture::ScopedOverride<SectionHandlers> handlers_{
-      BglSectionHandlers(),
+  fixture::UseSections sections_{
+      parts,
       {fixture::SkipSection, ReadIlsSection, fixture::SkipSubstitution, fixture::SkipSection}};
 };
 
@@ -77,8 +77,8 @@ TEST_F(IlsSectionTest, RendersEveryIlsWithALocalizerAsAFragment) {
       Ils("I9", 4294967295u, 10.0f, 355.0f),
   });
   EXPECT_EQ(Fragments(), (Strings{"$*ISEA,110300,89$", "$*IBFI,109900,135$", "$*I9,4294967,5$"}));
-  EXPECT_EQ(gState.Counters.IlsFound, 3);
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(tables->Counters.IlsFound, 3);
+  EXPECT_EQ(ErrorCount(), 0);
   EXPECT_FALSE(Abandoned());
 }
 
@@ -125,7 +125,7 @@ TEST_F(IlsSectionTest, RecordsWithoutALocalizerOrOfAnotherTypeGiveNothingButAreS
       Ils("IBFI", 109900000, 0.0f, 135.0f),
   });
   EXPECT_EQ(Fragments(), Strings{"$*IBFI,109900,135$"});
-  EXPECT_EQ(gState.Counters.IlsFound, 1);
+  EXPECT_EQ(tables->Counters.IlsFound, 1);
 }
 
 TEST_F(IlsSectionTest, ASubRecordAreaBelowSixBytesIsNotRead) {
@@ -133,9 +133,9 @@ TEST_F(IlsSectionTest, ASubRecordAreaBelowSixBytesIsNotRead) {
   for (std::uint32_t size : {40u, 45u, 39u, 0u, 0x80000028u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(size);
     DecodeNavaids({NavaidRecord(IlsFixedPart(size))});
-    EXPECT_EQ(gState.ErrorCount, 0);
+    EXPECT_EQ(ErrorCount(), 0);
     EXPECT_FALSE(Abandoned());
-    EXPECT_EQ(gBgl.IlsFragmentCount, 0);
+    EXPECT_EQ(bgl().IlsFragmentCount, 0);
   }
   DecodeNavaids({NavaidRecord(IlsFixedPart(46))});
   EXPECT_EQ(Boxes(), (std::vector<PlatformEvent>{{Kind::Box, BoxKind::Ok, "Error !",
@@ -146,7 +146,7 @@ TEST_F(IlsSectionTest, ASubRecordAreaBelowSixBytesIsNotRead) {
 TEST_F(IlsSectionTest, ARecordWithSeveralLocalizersCountsOnceWithTheLastHeading) {
   DecodeNavaids({NavaidRecord({}, {Localizer(10.0f), fixture::GlideSlope(), Localizer(20.0f)})});
   EXPECT_EQ(Fragments(), Strings{"$*ISEA,110300,20$"});
-  EXPECT_EQ(gState.Counters.IlsFound, 1);
+  EXPECT_EQ(tables->Counters.IlsFound, 1);
 }
 
 TEST_F(IlsSectionTest, FragmentsOfAllNavaidSectionsFollowInSectionTableOrder) {
@@ -163,7 +163,7 @@ TEST_F(IlsSectionTest, FragmentsOfAllNavaidSectionsFollowInSectionTableOrder) {
 
   DecodeNavaids({Ils("IEEE", 108500000, 0.0f, 50.0f)});
   EXPECT_EQ(Fragments(), Strings{"$*IEEE,108500,50$"}) << "each file starts from entry 0";
-  EXPECT_EQ(gState.Counters.IlsFound, 5) << "the run's count goes on";
+  EXPECT_EQ(tables->Counters.IlsFound, 5) << "the run's count goes on";
 }
 
 TEST_F(IlsSectionTest, AMalformedSubRecordEndsTheWalkAndWhatStoodBeforeItCounts) {
@@ -192,7 +192,7 @@ TEST_F(IlsSectionTest, AMalformedSubRecordEndsTheWalkAndWhatStoodBeforeItCounts)
     if (c.fragment != nullptr) expected.emplace_back(c.fragment);
     expected.emplace_back("$*IBFI,109900,135$");
     EXPECT_EQ(Fragments(), expected);
-    EXPECT_EQ(gState.ErrorCount, 0);
+    EXPECT_EQ(ErrorCount(), 0);
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(IlsSectionTest, AnAreaAboveTheStaticBufferTakesAHeapBufferOfItsSize) {
   DecodeNavaids({NavaidRecord({}, {big, Localizer(89.0f)}), Ils("IBFI", 109900000, 0.0f, 1.0f)});
   EXPECT_EQ(allocations_.sizes(), std::vector<std::size_t>{big.size() + 24});
   EXPECT_EQ(Fragments(), (Strings{"$*ISEA,110300,89$", "$*IBFI,109900,1$"}));
-  EXPECT_EQ(gState.Counters.MemoryExtensions, 0) << "that counter is the airports' own";
+  EXPECT_EQ(tables->Counters.MemoryExtensions, 0) << "that counter is the airports' own";
 
   allocations_.Clear();
   DecodeNavaids(
@@ -233,9 +233,9 @@ TEST_F(IlsSectionTest, AFailedAllocationAbandonsTheFile) {
   };
   EXPECT_EQ(platform->events, expected);
   EXPECT_EQ(allocations_.sizes(), std::vector<std::size_t>{5030});
-  EXPECT_EQ(gState.ErrorCount, 1);
+  EXPECT_EQ(ErrorCount(), 1);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(gBgl.IlsFragmentCount, 0);
+  EXPECT_EQ(bgl().IlsFragmentCount, 0);
 }
 
 TEST_F(IlsSectionTest, ShortReadsAbandonTheFileUnderTheirLabels) {
@@ -251,17 +251,17 @@ TEST_F(IlsSectionTest, ShortReadsAbandonTheFileUnderTheirLabels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     platform->events.clear();
-    gState.ErrorCount = 0;
+    ResetErrors();
     BglFile file;
     fixture::AddNavaids(file.AddSection(kSectionNavaid), {Ils("ISEA", 110300000, 0.0f, 89.0f)});
     file.truncateTo = c.length;
     Decode(file);
-    EXPECT_EQ(gState.ErrorCount, 1);
+    EXPECT_EQ(ErrorCount(), 1);
     EXPECT_EQ(
         Boxes(),
         (std::vector<PlatformEvent>{{Kind::Box, BoxKind::Ok, "Error !", ReadErrorBox(c.label)}}));
     EXPECT_TRUE(Abandoned());
-    EXPECT_EQ(gBgl.IlsFragmentCount, 0);
+    EXPECT_EQ(bgl().IlsFragmentCount, 0);
   }
 }
 
@@ -272,10 +272,10 @@ TEST_F(IlsSectionTest, ILSRecordsBeyondTheTablesEntriesAreNotRendered) {
   fixture::AddNavaids(file.AddSection(kSectionNavaid), records);
   fixture::AddNavaids(file.AddSection(kSectionNavaid), {Ils("IPDX", 109900000, 0.0f, 135.0f)});
   Decode(file);
-  EXPECT_EQ(gBgl.IlsFragmentCount, kIlsFragmentEntries);
-  EXPECT_EQ(gState.Counters.IlsFound, kIlsFragmentEntries);
+  EXPECT_EQ(bgl().IlsFragmentCount, kIlsFragmentEntries);
+  EXPECT_EQ(tables->Counters.IlsFound, kIlsFragmentEntries);
   EXPECT_EQ(Fragments().back(), "$*ISEA,110300,89$");
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
   EXPECT_FALSE(Abandoned());
 }
 
@@ -286,7 +286,7 @@ TEST_F(IlsSectionTest, ARecordOfSizeZeroEndsItsSubsection) {
   fixture::AddNavaids(section, {Ils("IBFI", 109900000, 0.0f, 135.0f)});
   Decode(file);
   EXPECT_EQ(Fragments(), Strings{"$*IBFI,109900,135$"});
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
 }
 
 }  // namespace

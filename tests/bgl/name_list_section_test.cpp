@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
 #include "bgl/airport_section.h"
 #include "bgl/airport_slots.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/name_list_section.h"
 #include "bglwriter/airport_records.h"
 #include "bglwriter/bgl_writer.h"
@@ -84,14 +84,14 @@ class NameListSectionTest : public fixture::CoreTest {
     DecodeWith(airports, std::vector<ByteList>{NameListRecord(content)});
   }
 
-  static std::vector<std::string> Lines() {
+  std::vector<std::string> Lines() {
     std::vector<std::string> lines;
-    for (int i = 0; i < gState.Counters.AirportsStored; ++i)
-      lines.emplace_back(gState.AirportTable.Line(i));
+    for (int i = 0; i < tables->Counters.AirportsStored; ++i)
+      lines.emplace_back(tables->AirportTable.Line(i));
     return lines;
   }
   // The part of each line between the ident and the COM area: "name;country".
-  static std::vector<std::string> NamesAndCountries() {
+  std::vector<std::string> NamesAndCountries() {
     std::vector<std::string> result;
     for (const std::string& line : Lines()) {
       const std::size_t first = line.find(';');
@@ -111,13 +111,13 @@ class NameListSectionTest : public fixture::CoreTest {
   std::vector<PlatformEvent> Report(const std::string& box, const std::string& log) const {
     return {Box(box), Log(log + path_ + "\n")};
   }
-  bool Abandoned() const { return gState.CurrentBglFile.IsOpen(); }
+  bool Abandoned() { return decoder().FileLeftOpen(); }
 
   std::string path_;
 
  private:
-  fixture::ScopedOverride<SectionHandlers> handlers_{
-      BglSectionHandlers(),
+  fixture::UseSections sections_{
+      parts,
       {ReadAirportSection, fixture::SkipSection, fixture::SkipSubstitution, ReadNameListSection}};
 };
 
@@ -135,16 +135,16 @@ TEST_F(NameListSectionTest, EntriesBecomeLinesInNameListOrder) {
               AirportRecord(Airport("LFPG", 2.55, 49.0097), {Com(1, 121500000), Helipad()})},
              content);
 
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
   EXPECT_FALSE(Abandoned());
   const std::vector<std::string> expected = {
       "302549349009LFPG;Charles de Gaulle;France;~121.500,1;\n",
       "177690347448KSEA;Seattle Tacoma Intl;United States;~118.700,6;\x80"
       "1310;@R4,3627,16L,34R$ILSREPLACESTOUT1:ISEA$;\n"};
   EXPECT_EQ(Lines(), expected) << "a helipad-only airport's line ends after its COM area";
-  EXPECT_EQ(gState.AirportKeyList[0], ShiftedIdent("LFPG"));
-  EXPECT_EQ(gState.AirportKeyList[1], ShiftedIdent("KSEA"));
-  EXPECT_EQ(gState.Counters.MaxLineLength, static_cast<int>(expected[1].size()));
+  EXPECT_EQ(tables->AirportKeyList[0], ShiftedIdent("LFPG"));
+  EXPECT_EQ(tables->AirportKeyList[1], ShiftedIdent("KSEA"));
+  EXPECT_EQ(tables->Counters.MaxLineLength, static_cast<int>(expected[1].size()));
 }
 
 TEST_F(NameListSectionTest, TheCityNameStandsInForAMissingAirportNameWithoutMessage) {
@@ -172,8 +172,8 @@ TEST_F(NameListSectionTest, NeitherNameNorCityIsOneWarningAndNoLine) {
   std::vector<PlatformEvent> expected = warning;
   expected.insert(expected.end(), warning.begin(), warning.end());
   EXPECT_EQ(Events(), expected) << "an empty city name, then a city index at the count";
-  EXPECT_EQ(gState.ErrorCount, 2);
-  EXPECT_EQ(gState.Counters.AirportsStored, 0);
+  EXPECT_EQ(ErrorCount(), 2);
+  EXPECT_EQ(tables->Counters.AirportsStored, 0);
   EXPECT_FALSE(Abandoned());
 }
 
@@ -183,14 +183,14 @@ TEST_F(NameListSectionTest, NoCountryIsNoLineAndNoMessage) {
   content.airportNames.names = {"Keflavik"};
   content.entries = {Entry("BIKF", 0), Entry("BIKF", 1)};
   DecodeWith({AirportWithRunway("BIKF")}, content);
-  EXPECT_EQ(gState.Counters.AirportsStored, 0);
+  EXPECT_EQ(tables->Counters.AirportsStored, 0);
   EXPECT_TRUE(Events().empty()) << "an empty country name, then a country index at the count";
 }
 
 TEST_F(NameListSectionTest, TwoEntriesOfOneIdentAreBothInserted) {
   DecodeWith({AirportWithRunway("BIKF", 10.0), AirportWithRunway("BIAR", 20.0)},
              Names({"BIKF", "BIKF"}));
-  ASSERT_EQ(gState.Counters.AirportsStored, 2);
+  ASSERT_EQ(tables->Counters.AirportsStored, 2);
   EXPECT_EQ(Lines()[0], Lines()[1]);
   EXPECT_EQ(Lines()[0].substr(0, 16), "309999300000BIKF");
 }
@@ -198,7 +198,7 @@ TEST_F(NameListSectionTest, TwoEntriesOfOneIdentAreBothInserted) {
 TEST_F(NameListSectionTest, OfTwoSlotsWithOneIdentOnlyTheFirstIsMatched) {
   DecodeWith({AirportWithRunway("BIKF", 10.0), AirportWithRunway("BIKF", 20.0)},
              Names({"BIKF", "BIKF"}));
-  ASSERT_EQ(gState.Counters.AirportsStored, 2);
+  ASSERT_EQ(tables->Counters.AirportsStored, 2);
   EXPECT_EQ(Lines()[0].substr(0, 12), "309999300000");
   EXPECT_EQ(Lines()[1].substr(0, 12), "309999300000");
 }
@@ -211,7 +211,7 @@ TEST_F(NameListSectionTest, EveryEntryWithoutASlotIsReported) {
   std::vector<PlatformEvent> expected = report;
   expected.insert(expected.end(), report.begin(), report.end());
   EXPECT_EQ(Events(), expected);
-  EXPECT_EQ(gState.ErrorCount, 2);
+  EXPECT_EQ(ErrorCount(), 2);
   EXPECT_FALSE(Abandoned());
 }
 
@@ -219,9 +219,9 @@ TEST_F(NameListSectionTest, AnEntryOfACorrectionSlotIsSkippedWithoutMessage) {
   // An airport with neither runway nor helipad is a correction; its slot carries the mark.
   DecodeWith({AirportRecord(Airport("BIKF"), {Com(6, 118700000)}), AirportWithRunway("BIAR")},
              Names({"BIKF", "BIAR"}));
-  ASSERT_TRUE(HoldsCorrection(gAirportSlots[0]));
+  ASSERT_TRUE(HoldsCorrection(bgl().AirportSlots[0]));
   EXPECT_TRUE(Events().empty());
-  ASSERT_EQ(gState.Counters.AirportsStored, 1);
+  ASSERT_EQ(tables->Counters.AirportsStored, 1);
   EXPECT_EQ(Lines()[0].substr(12, 4), "BIAR");
 }
 
@@ -340,8 +340,8 @@ TEST_P(ListCheckTest, AFailedListCheckIsOneReportAndEndsItsSubsection) {
              {NameListRecord(spoiled), NameListRecord(Names({"BIAR"}))});
   const std::string logLine = c.log + (c.withPath ? path_ : "") + "\n";
   EXPECT_EQ(Events(), (std::vector<PlatformEvent>{Box(c.box), Log(logLine)}));
-  EXPECT_EQ(gState.ErrorCount, 1);
-  ASSERT_EQ(gState.Counters.AirportsStored, 1);
+  EXPECT_EQ(ErrorCount(), 1);
+  ASSERT_EQ(tables->Counters.AirportsStored, 1);
   EXPECT_EQ(Lines()[0].substr(12, 4), "BIAR");
   EXPECT_FALSE(Abandoned());
 }
@@ -429,8 +429,8 @@ TEST_F(NameListSectionTest, ASubsectionOfOnly42BytesAbandonsTheFileSilently) {
   fixture::AddNameList(file.AddSection(kSectionNameList), NameListRecord(Names({"BIKF"})));
   Decode(file);
   EXPECT_TRUE(Events().empty());
-  EXPECT_EQ(gState.ErrorCount, 0);
-  EXPECT_EQ(gState.Counters.AirportsStored, 0) << "no later subsection or section is read";
+  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(tables->Counters.AirportsStored, 0) << "no later subsection or section is read";
   EXPECT_TRUE(Abandoned());
 }
 
@@ -459,7 +459,7 @@ TEST_P(ReadFaultTest, AFailedReadAbandonsTheFileUnderItsLabel) {
   EXPECT_EQ(Events(), (std::vector<PlatformEvent>{Log(text + "\n"),
                                                   {Kind::Box, BoxKind::Ok, "Error !",
                                                    text + "\r\nSee log file for details"}}));
-  EXPECT_EQ(gState.Counters.AirportsStored, 0);
+  EXPECT_EQ(tables->Counters.AirportsStored, 0);
   EXPECT_TRUE(Abandoned());
 }
 
@@ -499,7 +499,7 @@ TEST_F(NameListSectionTest, ADataPartOfAMillionBytesIsRead) {
   record.resize(42 + 1000000, 0xEE);
   DecodeWith({AirportWithRunway("BIKF")}, std::vector<ByteList>{record});
   EXPECT_TRUE(Events().empty());
-  EXPECT_EQ(gState.Counters.AirportsStored, 1);
+  EXPECT_EQ(tables->Counters.AirportsStored, 1);
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
 #include "bgl/airport_section.h"
 #include "bgl/airport_slots.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/name_list_section.h"
 #include "bglwriter/airport_records.h"
 #include "bglwriter/bgl_writer.h"
@@ -22,36 +22,35 @@ namespace {
 using fixture::ShiftedIdent;
 using Kind = PlatformEvent::Kind;
 
-const std::string kPath = "scenery/a.bgl";
-
-std::string Line(int i) {
-  return std::string(gState.AirportTable.Line(i));
-}
-
-// The table with `count` lines stored, as earlier files of the run would leave it.
-void FillTable(int count) {
-  for (int i = 0; i < count; ++i)
-    fixture::StoreTableLine("300000300000EGLL;A;B;\n");
-}
-
-class RecordLineTest : public fixture::CoreTest {
+class LineTest : public fixture::CoreTest {
  protected:
-  RecordLineTest() {
-    CopyText(gState.CurrentBglPath, kPath);
+  std::string Line(int i) { return std::string(tables->AirportTable.Line(i)); }
+
+  // The table with `count` lines stored, as earlier files of the run would leave it.
+  void FillTable(int count) {
+    for (int i = 0; i < count; ++i)
+      fixture::StoreTableLine(*tables, "300000300000EGLL;A;B;\n");
+  }
+};
+
+class RecordLineTest : public LineTest {
+ protected:
+  // The reports name the file decoded last: an empty one.
+  RecordLineTest() : path_(DecodeFile(fixture::BglFile(), "a.bgl")) {
     SetSlot("300000300000", "~118.700,6;",
             "\x80"
             "131;@R4,3627,16L,34R;");
   }
 
-  static void SetSlot(std::string_view key, std::string_view com, std::string_view runway) {
-    BglAirportSlot& slot = gAirportSlots[0];
+  void SetSlot(std::string_view key, std::string_view com, std::string_view runway) {
+    BglAirportSlot& slot = bgl().AirportSlots[0];
     CopyText(slot.PositionKey, key);
     CopyText(slot.ComText, com);
     CopyText(slot.RunwayText, runway);
   }
-  static Flow Insert(std::string_view ident = "KSEA", std::string_view name = "Seattle",
-                     std::string_view country = "United States") {
-    return InsertRecordLine({0, ident, name, country, ShiftedIdent(ident)});
+  Flow Insert(std::string_view ident = "KSEA", std::string_view name = "Seattle",
+              std::string_view country = "United States") {
+    return InsertRecordLine(decoder(), {0, ident, name, country, ShiftedIdent(ident)});
   }
   std::vector<std::string> StatusTexts() const {
     std::vector<std::string> texts;
@@ -59,6 +58,8 @@ class RecordLineTest : public fixture::CoreTest {
       texts.push_back(event.text);
     return texts;
   }
+
+  std::string path_;
 };
 
 TEST_F(RecordLineTest, JoinsTheSlotAndTheNamesIntoOneLine) {
@@ -66,17 +67,17 @@ TEST_F(RecordLineTest, JoinsTheSlotAndTheNamesIntoOneLine) {
   EXPECT_EQ(Line(0),
             "300000300000KSEA;Seattle;United States;~118.700,6;\x80"
             "131;@R4,3627,16L,34R;\n");
-  EXPECT_EQ(gState.AirportKeyList[0], ShiftedIdent("KSEA"));
-  EXPECT_EQ(gState.Counters.AirportsStored, 1);
-  EXPECT_EQ(gState.Counters.MaxLineLength, static_cast<int>(Line(0).size()));
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(tables->AirportKeyList[0], ShiftedIdent("KSEA"));
+  EXPECT_EQ(tables->Counters.AirportsStored, 1);
+  EXPECT_EQ(tables->Counters.MaxLineLength, static_cast<int>(Line(0).size()));
+  EXPECT_EQ(ErrorCount(), 0);
 }
 
 TEST_F(RecordLineTest, IdentNameAndCountryAreCut) {
   Insert("KSEAX", std::string(30, 'n'), std::string(30, 'c'));
   EXPECT_EQ(Line(0).substr(0, 70),
             "300000300000KSEA;" + std::string(25, 'n') + ";" + std::string(25, 'c') + ";~");
-  EXPECT_EQ(gState.AirportKeyList[0], ShiftedIdent("KSEAX")) << "the key is the full ident";
+  EXPECT_EQ(tables->AirportKeyList[0], ShiftedIdent("KSEAX")) << "the key is the full ident";
 }
 
 TEST_F(RecordLineTest, EmptyAreasLeaveNothingBetweenTheSeparators) {
@@ -98,21 +99,21 @@ TEST_F(RecordLineTest, ALineOf999BytesIsStoredOneOf1000IsReported) {
   const std::string runway = "\x80" + std::string(999 - 40 - 1, 'r');
   SetSlot("300000300000", "", runway);
   Insert();
-  ASSERT_EQ(gState.Counters.AirportsStored, 1);
+  ASSERT_EQ(tables->Counters.AirportsStored, 1);
   EXPECT_EQ(Line(0).size(), 999u);
-  EXPECT_EQ(gState.Counters.MaxLineLength, 999);
+  EXPECT_EQ(tables->Counters.MaxLineLength, 999);
 
   SetSlot("300000300000", "~", runway);
   EXPECT_EQ(Insert(), Flow::GoOn);
-  EXPECT_EQ(gState.Counters.AirportsStored, 1);
-  EXPECT_EQ(gState.Counters.MaxLineLength, 999);
+  EXPECT_EQ(tables->Counters.AirportsStored, 1);
+  EXPECT_EQ(tables->Counters.MaxLineLength, 999);
   EXPECT_EQ(Line(1), "");
-  EXPECT_EQ(gState.AirportKeyList[1], 0u);
-  EXPECT_EQ(gState.ErrorCount, 1);
+  EXPECT_EQ(tables->AirportKeyList[1], 0u);
+  EXPECT_EQ(ErrorCount(), 1);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error!", "Error TestLenghtOfResult> 999 -  See Log file"},
       {Kind::Log, BoxKind::Ok, "",
-       "Error TestLenghtOfResult> 999 - bypassing airport" + kPath + "\n"}};
+       "Error TestLenghtOfResult> 999 - bypassing airport" + path_ + "\n"}};
   std::vector<PlatformEvent> reports = platform->Only(Kind::Box);
   const std::vector<PlatformEvent> logs = platform->Only(Kind::Log);
   reports.insert(reports.end(), logs.begin(), logs.end());
@@ -126,7 +127,6 @@ TEST_F(RecordLineTest, ProgressIsShownOnceEvery51InsertionsAndCarriesOverIntoThe
             (std::vector<std::string>{"Status: utility running, 1 airports found so far",
                                       "Status: utility running, 52 airports found so far",
                                       "Status: utility running, 103 airports found so far"}));
-  EXPECT_EQ(gState.StatusCounter, 110 - 102);
 
   // The next refresh starts at insertion 111 since the program started: the next text comes at
   // insertion 154, its 44th airport.
@@ -142,10 +142,10 @@ TEST_F(RecordLineTest, ALineThatFindsTheTableFullGoesToTheSpareSlotAndIsReported
   FillTable(kTableLines);
   SetSlot("300000300000", std::string(100, 'c'), "");
   EXPECT_EQ(Insert(), Flow::Abandon);
-  EXPECT_EQ(gState.Counters.AirportsStored, kTableLines);
+  EXPECT_EQ(tables->Counters.AirportsStored, kTableLines);
   EXPECT_EQ(Line(kTableLines).substr(0, 16), "300000300000KSEA");
-  EXPECT_EQ(gState.AirportKeyList[kTableLines], ShiftedIdent("KSEA"));
-  EXPECT_EQ(gState.Counters.MaxLineLength, static_cast<int>(Line(kTableLines).size()));
+  EXPECT_EQ(tables->AirportKeyList[kTableLines], ShiftedIdent("KSEA"));
+  EXPECT_EQ(tables->Counters.MaxLineLength, static_cast<int>(Line(kTableLines).size()));
   const std::string text =
       "ERROR. Absolute maximum of database airport reached (>50000)\r\n\r\nThe Database will be "
       "created but not with all your airports.\r\nHow did you manage to have such an enormous "
@@ -153,12 +153,12 @@ TEST_F(RecordLineTest, ALineThatFindsTheTableFullGoesToTheSpareSlotAndIsReported
   EXPECT_EQ(platform->Only(Kind::Box),
             (std::vector<PlatformEvent>{{Kind::Box, BoxKind::Ok, "Error!", text}}));
   EXPECT_EQ(LogTexts(), text + "\n");
-  EXPECT_EQ(gState.ErrorCount, 1);
+  EXPECT_EQ(ErrorCount(), 1);
   EXPECT_TRUE(StatusTexts().empty());
 }
 
 // The real decoders, a file at a time, with the table one line short of full.
-class TableFullTest : public fixture::CoreTest {
+class TableFullTest : public LineTest {
  protected:
   TableFullTest() { FillTable(kTableLines - 1); }
 
@@ -183,39 +183,39 @@ class TableFullTest : public fixture::CoreTest {
   }
 
  private:
-  fixture::ScopedOverride<SectionHandlers> handlers_{
-      BglSectionHandlers(),
+  fixture::UseSections sections_{
+      parts,
       {ReadAirportSection, fixture::SkipSection, fixture::SkipSubstitution, ReadNameListSection}};
 };
 
 TEST_F(TableFullTest, OneLineTooManyAbandonsItsFileAndLaterFilesAreSkippedSilently) {
   const std::string full = WriteFile("full.bgl", {"BIKF", "BIAR", "BIEG"});
   const std::string later = WriteFile("later.bgl", {"ENGM"});
-  DecodeBglFile(full);
-  EXPECT_EQ(gState.Counters.AirportsStored, kTableLines);
+  decoder().DecodeFile(full);
+  EXPECT_EQ(tables->Counters.AirportsStored, kTableLines);
   EXPECT_EQ(Line(kTableLines - 1).substr(12, 4), "BIKF");
   EXPECT_EQ(Line(kTableLines).substr(12, 4), "BIAR") << "the spare slot";
   EXPECT_EQ(platform->Only(Kind::Box).size(), 1u);
-  EXPECT_TRUE(gState.CurrentBglFile.IsOpen()) << "abandoned: BIEG is never handed on";
-  EXPECT_EQ(gState.ErrorCount, 1);
+  EXPECT_TRUE(decoder().FileLeftOpen()) << "abandoned: BIEG is never handed on";
+  EXPECT_EQ(ErrorCount(), 1);
 
   platform->events.clear();
-  DecodeBglFile(later);
+  decoder().DecodeFile(later);
   EXPECT_TRUE(platform->events.empty());
-  EXPECT_EQ(TextOf(gState.CurrentBglPath), full) << "the later file is not even opened";
+  EXPECT_EQ(decoder().Path(), full) << "the later file is not even opened";
 }
 
 TEST_F(TableFullTest, TheLastLineOfItsFileFillsTheTableWithoutMessage) {
   const std::string filling = WriteFile("filling.bgl", {"BIKF"});
   const std::string later = WriteFile("later.bgl", {"ENGM"});
-  DecodeBglFile(filling);
-  DecodeBglFile(later);
-  EXPECT_EQ(gState.Counters.AirportsStored, kTableLines);
+  decoder().DecodeFile(filling);
+  decoder().DecodeFile(later);
+  EXPECT_EQ(tables->Counters.AirportsStored, kTableLines);
   EXPECT_EQ(Line(kTableLines), "");
   EXPECT_TRUE(platform->Only(Kind::Box).empty());
-  EXPECT_EQ(gState.ErrorCount, 0);
-  EXPECT_EQ(TextOf(gState.CurrentBglPath), filling);
-  EXPECT_FALSE(gState.CurrentBglFile.IsOpen());
+  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(decoder().Path(), filling);
+  EXPECT_FALSE(decoder().FileLeftOpen());
 }
 
 }  // namespace

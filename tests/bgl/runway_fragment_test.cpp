@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
-#include "bgl/bgl_file.h"
+#include "base/airport_tables.h"
+#include "bgl/bgl_decoder.h"
 #include "bglwriter/airport_records.h"
 #include "tests/support/test_env.h"
 
@@ -21,11 +21,11 @@ using Kind = PlatformEvent::Kind;
 
 class RunwayFragmentTest : public fixture::CoreTest {
  protected:
-  RunwayFragmentTest() { airport.Reset(); }
+  RunwayFragmentTest() : airport(bgl().Airport) { airport.Reset(); }
 
   Flow Append(const RunwaySubRecord& runway) {
     const std::vector<std::uint8_t> bytes = fixture::Runway(runway);
-    return AppendRunwayFragment(bytes, airport);
+    return AppendRunwayFragment(decoder(), bytes);
   }
   std::string Text() const { return std::string(airport.cRunwayData.view()); }
 
@@ -48,7 +48,7 @@ class RunwayFragmentTest : public fixture::CoreTest {
     return Append(RunwayOfLength(last));
   }
 
-  AirportWork airport;
+  AirportWork& airport;
 };
 
 TEST_F(RunwayFragmentTest, TheFirstRunwayWritesTheAltitudeFieldBeforeItsFragment) {
@@ -68,9 +68,9 @@ TEST_F(RunwayFragmentTest, TheFirstRunwayWritesTheAltitudeFieldBeforeItsFragment
             "\x80"
             "1234;@R4,3627,16L,34R;@R1,1200,9,27;");
   EXPECT_EQ(airport.RunwayCount, 2);
-  EXPECT_EQ(gState.Counters.RunwaysFound, 2);
+  EXPECT_EQ(tables->Counters.RunwaysFound, 2);
   EXPECT_EQ(airport.IlsFlag, 0);
-  EXPECT_EQ(gBgl.IlsPlaceholderCount, 0);
+  EXPECT_EQ(bgl().IlsPlaceholderCount, 0);
 }
 
 TEST_F(RunwayFragmentTest, IlsReferencesBecomePlaceholdersBeforeTheClosingSemicolon) {
@@ -81,7 +81,7 @@ TEST_F(RunwayFragmentTest, IlsReferencesBecomePlaceholdersBeforeTheClosingSemico
             "\x80"
             "0;@R4,3627,16L,34R$ILSREPLACESTOUT1:ISEA$;");
   EXPECT_EQ(airport.IlsFlag, 1);
-  EXPECT_EQ(gBgl.IlsPlaceholderCount, 1);
+  EXPECT_EQ(bgl().IlsPlaceholderCount, 1);
 
   RunwaySubRecord both;
   both.primaryIls = fixture::IdentNumber("IAB");
@@ -91,7 +91,7 @@ TEST_F(RunwayFragmentTest, IlsReferencesBecomePlaceholdersBeforeTheClosingSemico
             "\x80"
             "0;@R4,3627,16L,34R$ILSREPLACESTOUT1:ISEA$;"
             "@R4,3627,16L,34R$ILSREPLACESTOUT1:IAB$$ILSREPLACESTOUT2:IXY1$;");
-  EXPECT_EQ(gBgl.IlsPlaceholderCount, 3);
+  EXPECT_EQ(bgl().IlsPlaceholderCount, 3);
 }
 
 TEST_F(RunwayFragmentTest, EndNamesComeFromTheTablesWithOutOfRangeBytesOnTheirLastEntry) {
@@ -150,7 +150,7 @@ TEST(AltitudeValueTest, DividesByOneHundredAndTruncatesTowardZero) {
 TEST_F(RunwayFragmentTest, ExactlyTwoThousandCharactersPass) {
   EXPECT_EQ(AppendRunwaysEndingWith(19), Flow::GoOn);
   EXPECT_EQ(airport.cRunwayData.size(), 2000u);
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
   EXPECT_TRUE(platform->events.empty());
 }
 
@@ -158,8 +158,8 @@ TEST_F(RunwayFragmentTest, TwoThousandAndOneCharactersAbandonTheFileWithADump) {
   EXPECT_EQ(AppendRunwaysEndingWith(20), Flow::Abandon);
   const std::string text = Text();
   ASSERT_EQ(text.size(), 2001u);
-  EXPECT_EQ(gState.ErrorCount, 1);
-  EXPECT_EQ(gState.Counters.RunwaysFound, 87) << "the runway is counted before the check";
+  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(tables->Counters.RunwaysFound, 87) << "the runway is counted before the check";
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error!",
        "ERROR ! cRunwayData)>2000 ! - bypassing BGL see Log file"},

@@ -70,9 +70,10 @@ class SceneryDiscoveryTest : public fixture::CoreTest {
   }
 
   // Each step as "walk <folder>" or "note <line>".
-  Strings Discover() const {
+  Strings Discover() {
     Strings shown;
-    for (const SceneryStep& step : DiscoverSceneryFolders(Path("P3D/scenery"), Path("P3D")))
+    for (const SceneryStep& step :
+         DiscoverSceneryFolders(*platform, Path("P3D/scenery"), Path("P3D")))
       shown.push_back((step.kind == SceneryStep::Kind::Walk ? "walk " : "note ") + step.text);
     return shown;
   }
@@ -208,7 +209,8 @@ TEST_F(SceneryDiscoveryTest, AFolderHoldingOnesWalkedBeforePassesOverTheirFiles)
   // The Prepar3D root holds the scenery folder and an area walked before it.
   Folder("P3D/Addon Scenery/Inner");
   SceneryCfg(Area("1", 1, "Addon Scenery\\Inner", true) + Area("2", 2, ".", true));
-  const std::vector<SceneryStep> steps = DiscoverSceneryFolders(Path("P3D/scenery"), Path("P3D"));
+  const std::vector<SceneryStep> steps =
+      DiscoverSceneryFolders(*platform, Path("P3D/scenery"), Path("P3D"));
   ASSERT_EQ(steps.size(), 2u);
   EXPECT_EQ(steps[0].text, Path("P3D/Addon Scenery/Inner"));
   EXPECT_EQ(steps[1].text, Path("P3D") + kPathSeparator + ".");

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
 
@@ -22,8 +22,8 @@ using Strings = std::vector<std::string>;
 Strings gDecoded;
 std::string gRoot;
 
-Flow RecordDecoded(int) {
-  std::string path(TextOf(gState.CurrentBglPath));
+Flow RecordDecoded(BglDecoder& decoder, int) {
+  std::string path(decoder.Path());
   path.erase(0, gRoot.size() + 1);
   for (char& c : path) {
     if (c == kPathSeparator) c = '/';
@@ -55,9 +55,16 @@ class SceneryWalkTest : public fixture::CoreTest {
   }
 
  private:
-  fixture::ScopedOverride<SectionHandlers> handlers_{
-      BglSectionHandlers(),
+  fixture::UseSections sections_{
+      parts,
       {RecordDecoded, fixture::SkipSection, fixture::SkipSubstitution, fixture::SkipSection}};
+
+ protected:
+  // The refresh's walk of a folder: every BGL file handed to the decoder.
+  void Walk(const std::string& folder) {
+    WalkScenery(*platform, reporter, folder,
+                [this](std::string_view path) { decoder().DecodeFile(path); });
+  }
 };
 
 TEST_F(SceneryWalkTest, DecodesEveryNameHoldingTheBglExtensionDepthFirstInSortedOrder) {
@@ -73,13 +80,13 @@ TEST_F(SceneryWalkTest, DecodesEveryNameHoldingTheBglExtensionDepthFirstInSorted
   Bgl("Mid.bgl/inside.bgl");  // a folder named like a BGL file is walked, not decoded
   Folder("Empty");
 
-  WalkScenery(gRoot, DecodeBglFile);
+  Walk(gRoot);
 
   const Strings expected = {
       "a.Bgl",       "Addon/MyAirport.bgl",     "mid/m.bgl",  "Mid.bgl/inside.bgl",
       "old.bgl.bak", "World/scenery/APX41.BGL", "Zeta/z.bgl", "_under.bgl"};
   EXPECT_EQ(gDecoded, expected);
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
   EXPECT_TRUE(platform->Only(Kind::Box).empty());
 }
 
@@ -90,16 +97,16 @@ TEST_F(SceneryWalkTest, NamesBeginningWithAFullStopAreSkippedWithAllTheyHold) {
   Bgl(".x.bgl");
   Bgl("kept.bgl");
 
-  WalkScenery(gRoot, DecodeBglFile);
+  Walk(gRoot);
 
   EXPECT_EQ(gDecoded, Strings{"kept.bgl"});
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
 }
 
 TEST_F(SceneryWalkTest, AnEmptyFolderGivesNeitherErrorNorDecoding) {
-  WalkScenery(gRoot, DecodeBglFile);
+  Walk(gRoot);
   EXPECT_TRUE(gDecoded.empty());
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
   EXPECT_TRUE(platform->events.empty());
 }
 
@@ -108,9 +115,9 @@ TEST_F(SceneryWalkTest, AFolderThatCannotBeListedIsReportedOnceWithItsPath) {
   for (const std::string& missing :
        {dir.Join("no/such/scenery"), gRoot + kPathSeparator + "plain.bgl"}) {
     platform->events.clear();
-    gState.ErrorCount = 0;
-    WalkScenery(missing, DecodeBglFile);
-    EXPECT_EQ(gState.ErrorCount, 1);
+    ResetErrors();
+    Walk(missing);
+    EXPECT_EQ(ErrorCount(), 1);
     const std::vector<PlatformEvent> expected = {
         {Kind::Box, BoxKind::Ok, "Error!",
          "Error INVALID_HANDLE_VALUE in FindFirstFile -  See Log file"},
@@ -140,10 +147,10 @@ TEST_F(SceneryWalkTest, ChildPathsLongerThan259CharactersAreReportedAndTheWalkGo
   Bgl(deep + "/zz.bgl");
   ASSERT_EQ((folder + kPathSeparator + fits).size(), kMaxPathLength);
 
-  WalkScenery(gRoot, DecodeBglFile);
+  Walk(gRoot);
 
   EXPECT_EQ(gDecoded, (Strings{deep + "/" + fits, deep + "/zz.bgl"}));
-  EXPECT_EQ(gState.ErrorCount, 2);
+  EXPECT_EQ(ErrorCount(), 2);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error !", "Error unable to open BGL - See log file"},
       {Kind::Log, BoxKind::Ok, "",

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
 #include "bglwriter/bgl_writer.h"
 #include "platform/file_hooks.h"
@@ -45,9 +45,9 @@ class DatabaseFileTest : public fixture::CoreTest {
   void Store(const std::vector<std::string>& lines) {
     ResetRun();
     for (const std::string& line : lines) {
-      fixture::StoreTableLine(line);
-      gState.Counters.MaxLineLength =
-          std::max(gState.Counters.MaxLineLength, static_cast<std::int32_t>(line.size()));
+      fixture::StoreTableLine(*tables, line);
+      tables->Counters.MaxLineLength =
+          std::max(tables->Counters.MaxLineLength, static_cast<std::int32_t>(line.size()));
     }
   }
   void StoreNumbered(int count) {
@@ -75,10 +75,10 @@ TEST_F(DatabaseFileTest, WritesTheHeaderThenEveryStoredLineAsItIs) {
        "x;y;z;\n"});
   // An 80-character line with its line feed counts 81 and takes 82 bytes.
   const std::string eighty = std::string(80, 'w') + "\n";
-  fixture::StoreTableLine(eighty);
-  gState.Counters.MaxLineLength = 81;
+  fixture::StoreTableLine(*tables, eighty);
+  tables->Counters.MaxLineLength = 81;
 
-  ASSERT_TRUE(WriteDatabaseFile());
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
 
   EXPECT_EQ(Database(), kHeader + "NBRLINE=3;MAXLINELENGHT=81;\r\n" +
                             "101234000567EGLL;Heathrow;United Kingdom;\x80"
@@ -86,7 +86,7 @@ TEST_F(DatabaseFileTest, WritesTheHeaderThenEveryStoredLineAsItIs) {
                             "x;y;z;\r\n" + std::string(80, 'w') + "\r\n");
   EXPECT_EQ(Database().size() - Database().rfind('\n', Database().size() - 2) - 1, 82u);
   EXPECT_FALSE(TemporaryLeft());
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
   const std::vector<PlatformEvent> expected = {
       {Kind::Log, BoxKind::Ok, "", "Opening file for writting: " + DatabasePath() + "\n"},
       {Kind::Log, BoxKind::Ok, "",
@@ -97,7 +97,7 @@ TEST_F(DatabaseFileTest, WritesTheHeaderThenEveryStoredLineAsItIs) {
 
 TEST_F(DatabaseFileTest, TwelveThousandLinesGiveThreeLinesMoreInTheFile) {
   StoreNumbered(12345);
-  ASSERT_TRUE(WriteDatabaseFile());
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
   const std::string file = Database();
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 12348);
   EXPECT_EQ(file.substr(kHeader.size(), 31), "NBRLINE=12345;MAXLINELENGHT=11;");
@@ -106,22 +106,22 @@ TEST_F(DatabaseFileTest, TwelveThousandLinesGiveThreeLinesMoreInTheFile) {
 
 TEST_F(DatabaseFileTest, AnEmptyTableWritesTheHeaderAlone) {
   Store({});
-  ASSERT_TRUE(WriteDatabaseFile());
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
   EXPECT_EQ(Database(), kHeader + "NBRLINE=0;MAXLINELENGHT=0;\r\n");
 }
 
 TEST_F(DatabaseFileTest, ASecondRunReplacesTheFileWhole) {
   StoreNumbered(50);
-  ASSERT_TRUE(WriteDatabaseFile());
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
   Store({"short\n"});
-  ASSERT_TRUE(WriteDatabaseFile());
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
   EXPECT_EQ(Database(), kHeader + "NBRLINE=1;MAXLINELENGHT=6;\r\nshort\r\n");
 }
 
 TEST_F(DatabaseFileTest, AMissingBinFolderIsAnOpenFailure) {
   std::filesystem::remove(dir.Join("Bin"));
   Store({"a\n"});
-  EXPECT_FALSE(WriteDatabaseFile());
+  EXPECT_FALSE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
   const std::vector<PlatformEvent> expected = {
       {Kind::Log, BoxKind::Ok, "", "Opening file for writting: " + DatabasePath() + "\n"},
       kOpenFailureBox,
@@ -129,7 +129,7 @@ TEST_F(DatabaseFileTest, AMissingBinFolderIsAnOpenFailure) {
   };
   EXPECT_EQ(platform->events, expected);
   EXPECT_FALSE(std::filesystem::exists(dir.Join("Bin")));
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
 }
 
 // The operations of one write, counted per kind from the start of WriteDatabaseFile: the log's
@@ -151,12 +151,12 @@ TEST_P(DatabaseFaultTest, KeepsTheOldDatabaseByteForByte) {
   StoreNumbered(3);
   ArmFileFault({fault.nth, true, fault.op});
 
-  EXPECT_FALSE(WriteDatabaseFile()) << fault.what;
+  EXPECT_FALSE(WriteDatabaseFile(DatabasePath(), *tables, reporter)) << fault.what;
 
   ArmFileFault({});
   EXPECT_EQ(Database(), kOldDatabase) << fault.what;
   EXPECT_FALSE(TemporaryLeft()) << fault.what;
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
   const std::vector<PlatformEvent> boxes = platform->Only(Kind::Box);
   ASSERT_EQ(boxes.size(), 1u) << fault.what;
   EXPECT_EQ(boxes[0], fault.openFailure ? kOpenFailureBox : kWriteFailureBox) << fault.what;
@@ -179,17 +179,17 @@ INSTANTIATE_TEST_SUITE_P(
 // new one, and no temporary file is left.
 TEST_F(DatabaseFileTest, AnyFailingOperationLeavesTheOldFileOrTheWholeNewOne) {
   StoreNumbered(3);
-  ASSERT_TRUE(WriteDatabaseFile());
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
   const std::string written = Database();
   ArmFileFault({});
   PutOldDatabase();
-  ASSERT_TRUE(WriteDatabaseFile());
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
   const int operations = FileOpsSinceArmed();
 
   for (int nth = 1; nth <= operations; ++nth) {
     PutOldDatabase();
     ArmFileFault({nth});
-    const bool ok = WriteDatabaseFile();
+    const bool ok = WriteDatabaseFile(DatabasePath(), *tables, reporter);
     ArmFileFault({});
     EXPECT_EQ(Database(), ok ? written : kOldDatabase) << "operation " << nth;
     EXPECT_FALSE(TemporaryLeft()) << "operation " << nth;
@@ -203,12 +203,12 @@ TEST_F(DatabaseFileTest, PathsLongerThan259CharactersAreAnOpenFailure) {
     const std::string root =
         dir.Join(std::to_string(length) + std::string(length - tail - dir.path().size() - 5, 'i'));
     std::filesystem::create_directories(root + kPathSeparator + "Bin");
-    CopyText(gState.InstallRoot, root + kPathSeparator);
-    ASSERT_EQ(TextOf(gState.InstallRoot).size() + tail, length);
+    const std::string database = root + kPathSeparator + "Bin" + kPathSeparator + "IcaoDbWgdV4.db";
+    ASSERT_EQ(database.size() + 4, length);
     platform->events.clear();
     Store({"a\n"});
 
-    const bool ok = WriteDatabaseFile();
+    const bool ok = WriteDatabaseFile(database, *tables, reporter);
 
     EXPECT_EQ(ok, length == kMaxPathLength);
     const bool written =

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "app/run_log.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bglwriter/bgl_writer.h"
-#include "env/run_log.h"
-#include "refresh/refresh_command.h"
+#include "refresh/refresh.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -20,8 +20,9 @@ namespace {
 using Kind = PlatformEvent::Kind;
 
 // Each decoded file shows in the log where it was decoded.
-Flow LogDecoded(int) {
-  LogLine("%s%s\n", "decoded ", gState.CurrentBglPath.data());
+Flow LogDecoded(BglDecoder& decoder, int) {
+  decoder.Report().Log("%s%.*s\n", "decoded ", static_cast<int>(decoder.Path().size()),
+                       decoder.Path().data());
   return Flow::GoOn;
 }
 
@@ -32,7 +33,6 @@ class SceneryFoldersRefreshTest : public fixture::CoreTest {
  protected:
   SceneryFoldersRefreshTest() {
     std::filesystem::create_directories(dir.Join("Bin"));
-    CopyText(gState.SceneryRoot, dir.Join("P3D/scenery"));
     Bgl("P3D/scenery/APX41.BGL");
   }
 
@@ -57,9 +57,8 @@ class SceneryFoldersRefreshTest : public fixture::CoreTest {
   }
 
  private:
-  fixture::ScopedOverride<SectionHandlers> handlers_{
-      BglSectionHandlers(),
-      {LogDecoded, fixture::SkipSection, fixture::SkipSubstitution, fixture::SkipSection}};
+  fixture::UseSections sections_{
+      parts, {LogDecoded, fixture::SkipSection, fixture::SkipSubstitution, fixture::SkipSection}};
 };
 
 TEST_F(SceneryFoldersRefreshTest, WalksEachFurtherFolderOnceAfterTheSceneryFolder) {
@@ -97,8 +96,42 @@ TEST_F(SceneryFoldersRefreshTest, WalksEachFurtherFolderOnceAfterTheSceneryFolde
                 Path("Documents/Prepar3D v4 Add-ons/Field/scenery") + "\n" +
                 Decoded("Documents/Prepar3D v4 Add-ons/Field/scenery/field.bgl") + kNoData);
   // Nothing of the configuration is an error of the run.
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
   EXPECT_EQ(platform->Only(Kind::Box).size(), 1u);
+  // The host hears of each source as the walk begins it, and of each file decoded.
+  using Source = fixture::RecordingHost::Source;
+  const std::vector<std::pair<SourceKind, std::string>> sources = {
+      {SourceKind::SceneryFolder, Path("P3D/scenery")},
+      {SourceKind::SceneryLibraryArea, Path("P3D/Addon Scenery/Inner")},
+      {SourceKind::SceneryLibraryArea, root},
+      {SourceKind::AddOnPackage, Path("Documents/Prepar3D v4 Add-ons/Field/scenery")}};
+  ASSERT_EQ(host.sources.size(), sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const Source& source = host.sources[i];
+    EXPECT_EQ(source.index, static_cast<int>(i));
+    EXPECT_EQ(source.kind, sources[i].first);
+    EXPECT_EQ(source.folder, sources[i].second);
+  }
+  EXPECT_EQ(host.decoded.size(), 5u);
+}
+
+TEST_F(SceneryFoldersRefreshTest, SourcesCarryTheAreaTitleAndThePackageName) {
+  KnownFolders();
+  Bgl("P3D/Addon Scenery/Inner/inner.bgl");
+  Write("ProgramData/Lockheed Martin/Prepar3D v4/scenery.cfg",
+        "[Area.1]\r\nTitle=Inner Airfields\r\nLocal=Addon Scenery\\Inner\r\nActive=TRUE\r\n");
+  Write("Documents/Prepar3D v4 Add-ons/Field/add-on.xml",
+        "<SimBase.Document><AddOn.Name> LEAB Albacete </AddOn.Name><AddOn.Component>"
+        "<Category>Scenery</Category><Path>scenery</Path></AddOn.Component></SimBase.Document>");
+  Bgl("Documents/Prepar3D v4 Add-ons/Field/scenery/field.bgl");
+
+  RunRefresh();
+
+  ASSERT_EQ(host.sources.size(), 3u);
+  EXPECT_EQ(host.sources[0].title, "");
+  EXPECT_EQ(host.sources[1].title, "Inner Airfields");
+  EXPECT_EQ(host.sources[2].title, "LEAB Albacete");
+  EXPECT_EQ(host.sources[2].kind, SourceKind::AddOnPackage);
 }
 
 TEST_F(SceneryFoldersRefreshTest, WithoutConfigurationEveryOutputIsAsBefore) {

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
 #include "bglwriter/bgl_writer.h"
-#include "refresh/refresh_command.h"
+#include "refresh/refresh.h"
 #include "tests/support/test_env.h"
 #include "tools/sample_scenery.h"
 
@@ -85,15 +85,15 @@ class ConcurrentRefreshRun : public fixture::CoreTest {};
 TEST_F(ConcurrentRefreshRun, OneRefresh) {
   const char* job = std::getenv(kRunVariable);
   if (job == nullptr) GTEST_SKIP() << "a run of ConcurrentRefreshTest";
-  std::istringstream parts(job);
+  std::istringstream given(job);
   std::string installRoot, sceneryRoot, go, transcript;
-  std::getline(parts, installRoot, '|');
-  std::getline(parts, sceneryRoot, '|');
-  std::getline(parts, go, '|');
-  std::getline(parts, transcript, '|');
-  CopyText(gState.InstallRoot, installRoot + kPathSeparator);
-  FormatText(gState.LogPath.data(), gState.LogPath.size(), "%slog.txt", gState.InstallRoot.data());
-  CopyText(gState.SceneryRoot, sceneryRoot);
+  std::getline(given, installRoot, '|');
+  std::getline(given, sceneryRoot, '|');
+  std::getline(given, go, '|');
+  std::getline(given, transcript, '|');
+  installation.installRoot = installRoot + kPathSeparator;
+  installation.sceneryRoot = sceneryRoot;
+  installation.databasePath = installation.installRoot + "Bin" + kPathSeparator + "IcaoDbWgdV4.db";
   WriteText(transcript + ".ready", "");
   ASSERT_TRUE(AwaitFile(go));
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bglwriter/bgl_writer.h"
 #include "platform/file_hooks.h"
 #include "platform/file_io.h"
-#include "refresh/refresh_command.h"
+#include "refresh/refresh.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -27,19 +27,16 @@ constexpr int kAirports = 10000;  // the fewest the database is written for
 
 // The airport pass of the scenery's one good file stores the lines; the decoders are not what is
 // tested here.
-Flow StoreAirports(int) {
+Flow StoreAirports(BglDecoder& decoder, int) {
+  AirportTables& tables = decoder.Tables();
   for (int i = 0; i < kAirports; ++i) {
     std::array<char, 40> line;
     FormatText(line.data(), line.size(), "%012d;A%d;B;\n", i, i);
-    fixture::StoreTableLine(TextOf(line));
+    fixture::StoreTableLine(tables, TextOf(line));
   }
-  gState.Counters.MaxLineLength = 24;
+  tables.Counters.MaxLineLength = 24;
   return Flow::GoOn;
 }
-Flow GoOn(int) {
-  return Flow::GoOn;
-}
-void Nothing() {}
 
 std::string Crlf(const std::string& text) {
   std::string out;
@@ -78,18 +75,17 @@ void PrintTo(const Disk& disk, std::ostream* out) {
 
 class FaultInjectionTest : public fixture::CoreTest, public ::testing::WithParamInterface<Disk> {
  protected:
-  FaultInjectionTest() : saved_(BglSectionHandlers()) {
-    BglSectionHandlers() = {StoreAirports, GoOn, Nothing, GoOn};
+  FaultInjectionTest() {
+    parts.Sections = {StoreAirports, fixture::SkipSection, fixture::SkipSubstitution,
+                      fixture::SkipSection};
     std::filesystem::create_directories(dir.Join("Bin"));
     std::filesystem::create_directories(dir.Join("P3D/scenery"));
-    CopyText(gState.SceneryRoot, dir.Join("P3D/scenery"));
     fixture::BglFile file;
     file.AddSection(kSectionAirport);
     file.WriteTo(dir.Join("P3D/scenery/APX41.BGL"));
     // A file too short for its header: an error report, box and log line, during the walk.
     fixture::WriteFile(dir.Join("P3D/scenery/SHORT.BGL"), {1, 2, 3});
   }
-  ~FaultInjectionTest() override { BglSectionHandlers() = saved_; }
 
   std::string DatabasePath() const { return dir.Join("Bin/IcaoDbWgdV4.db"); }
 
@@ -98,7 +94,7 @@ class FaultInjectionTest : public fixture::CoreTest, public ::testing::WithParam
   Outcome Run(FileFaultPlan plan, int* operations = nullptr) {
     std::filesystem::remove(DatabasePath());
     if (GetParam().oldDatabase) fixture::WriteFile(DatabasePath(), {kOld.begin(), kOld.end()});
-    fixture::WriteFile(std::string(TextOf(gState.LogPath)), {});
+    fixture::WriteFile(LogPath(), {});
     platform->events.clear();
     ArmFileFault(plan);
     RunRefresh();
@@ -113,7 +109,7 @@ class FaultInjectionTest : public fixture::CoreTest, public ::testing::WithParam
     outcome.statuses = platform->Only(Kind::Status);
     for (const PlatformEvent& event : platform->Only(Kind::Log))
       outcome.logTexts.push_back(event.text);
-    outcome.errors = gState.ErrorCount;
+    outcome.errors = ErrorCount();
     return outcome;
   }
 
@@ -123,7 +119,7 @@ class FaultInjectionTest : public fixture::CoreTest, public ::testing::WithParam
 
   // The log file of a run whose log lost at most one line: the reference's, whole or less that
   // line.
-  static bool LogLostAtMostOneLine(const Outcome& reference, const std::string& logFile) {
+  bool LogLostAtMostOneLine(const Outcome& reference, const std::string& logFile) {
     std::string whole;
     for (const std::string& text : reference.logTexts)
       whole += Crlf(text);
@@ -138,7 +134,7 @@ class FaultInjectionTest : public fixture::CoreTest, public ::testing::WithParam
     return false;
   }
 
-  void ExpectConsistent(const Outcome& reference, const Outcome& run) const {
+  void ExpectConsistent(const Outcome& reference, const Outcome& run) {
     const bool sticky = GetParam().sticky;
     EXPECT_FALSE(run.temporaryLeft);
     EXPECT_EQ(run.errors, reference.errors);
@@ -183,9 +179,6 @@ class FaultInjectionTest : public fixture::CoreTest, public ::testing::WithParam
   }
 
   static inline const std::string kOld = "old database\r\nkept whole\r\n";
-
- private:
-  SectionHandlers saved_;
 };
 
 // The nth operation of each kind fails (or every one from the nth on), for n = 1, 2, ... until a
@@ -241,14 +234,15 @@ TEST_P(UnwritableLogTest, NeverStopsTheRun) {
   for (const std::string& logPath :
        {dir.Join("Bin"), dir.Join("missing/log.txt"), dir.Join("P3D/scenery/SHORT.BGL/log.txt")}) {
     SCOPED_TRACE(logPath);
-    CopyText(gState.LogPath, logPath);
+    RunLog unwritable(logPath);
+    fixture::RecordingHost through(*platform, unwritable);
     std::filesystem::remove(DatabasePath());
     platform->events.clear();
-    RunRefresh();
+    RunRefresh(through);
     EXPECT_EQ(ReadText(DatabasePath()), *reference.database);
     EXPECT_EQ(platform->Only(Kind::Status), reference.statuses);
     EXPECT_EQ(platform->Only(Kind::Box), reference.boxes);
-    EXPECT_EQ(gState.ErrorCount, reference.errors);
+    EXPECT_EQ(ErrorCount(), reference.errors);
     EXPECT_FALSE(std::filesystem::exists(logPath) && !std::filesystem::is_directory(logPath));
   }
 }

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bgl/read_ahead.h"
 #include "bglwriter/bgl_writer.h"
 #include "env/scenery_walk.h"
-#include "refresh/process_state.h"
 #include "tests/support/test_env.h"
 #include "tools/sample_scenery.h"
 
@@ -71,13 +70,6 @@ void Apply(std::string_view path) {
   }
 }
 
-// Without read-ahead, the change comes just before the decoder's turn; with it, once the file's
-// reading ahead is over (ReadAheadLimits::taken).
-void ChangeAndDecode(std::string_view path) {
-  Apply(path);
-  DecodeBglFile(path);
-}
-
 class ReadAheadTest : public fixture::CoreTest {
  protected:
   // Makes the tree anew: a few broken copies of an airport file beside the generated files.
@@ -111,31 +103,39 @@ class ReadAheadTest : public fixture::CoreTest {
   Outcome WalkTree(const std::optional<ReadAheadLimits>& limits,
                    const std::map<int, Change>& changes = {}) {
     const std::string root = MakeTree();
-    ResetProcessState();
-    CopyText(gState.InstallRoot, dir.path() + kPathSeparator);
-    FormatText(gState.LogPath.data(), gState.LogPath.size(), "%slog.txt",
-               gState.InstallRoot.data());
     platform->events.clear();
     gChanges = changes;
     gIndex = 0;
+    // Each walk is a refresh of its own: fresh tables, decoder and error count.
+    const ZeroedBox<AirportTables> walkTables;
+    Reporter report(host);
+    StatusPacer walkPacer;
+    BglDecoder decoder(*walkTables, report, walkPacer);
     if (limits) {
       ReadAheadLimits changing = *limits;
       changing.taken = Apply;
-      const ReadAhead readAhead(std::span(&root, 1), changing);
-      WalkScenery(root, DecodeBglFile);
+      ReadAhead readAhead(*platform, std::span(&root, 1), changing);
+      decoder.UseReadAhead(&readAhead);
+      WalkScenery(*platform, report, root,
+                  [&decoder](std::string_view path) { decoder.DecodeFile(path); });
+      decoder.UseReadAhead(nullptr);
     } else {
-      WalkScenery(root, ChangeAndDecode);
+      // Without read-ahead, the change comes just before the decoder's turn; with it, once the
+      // file's reading ahead is over (ReadAheadLimits::taken).
+      WalkScenery(*platform, report, root, [&decoder](std::string_view path) {
+        Apply(path);
+        decoder.DecodeFile(path);
+      });
     }
-    gState.CurrentBglFile.Close();
     Outcome outcome;
-    for (int i = 0; i < gState.Counters.AirportsStored; ++i)
-      outcome.lines.emplace_back(gState.AirportTable.Line(i));
-    const RefreshCounters& c = gState.Counters;
+    for (int i = 0; i < walkTables->Counters.AirportsStored; ++i)
+      outcome.lines.emplace_back(walkTables->AirportTable.Line(i));
+    const RefreshCounters& c = walkTables->Counters;
     outcome.counters = {c.AirportsStored,     c.AirportStructures, c.AirportsWithoutRunway,
                         c.RunwaysFound,       c.ComsFound,         c.IlsFound,
                         c.MemoryExtensions,   c.MaxLineLength,     c.AirportsCorrected,
                         c.AltitudesCorrected, c.CorrectionsMissed, c.HelipadOnlyAirports};
-    outcome.errors = gState.ErrorCount;
+    outcome.errors = report.ErrorCount();
     outcome.events = platform->events;
     return outcome;
   }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bglwriter/bgl_writer.h"
 #include "env/scenery_walk.h"
 #include "tests/support/test_env.h"
@@ -30,37 +30,38 @@ using Kind = PlatformEvent::Kind;
 
 int gDecoded = 0;
 
-Flow CountDecoded(int) {
+Flow CountDecoded(BglDecoder&, int) {
   ++gDecoded;
   return Flow::GoOn;
 }
-Flow GoOn(int) {
-  return Flow::GoOn;
-}
-void Nothing() {}
 
 const std::string kWalkFailure = "Error INVALID_HANDLE_VALUE in FindFirstFile -  See Log file";
 const std::string kOpenFailure = "Error unable to open BGL - See log file";
 
 class StressTreeTest : public fixture::CoreTest {
  protected:
-  StressTreeTest() : saved_(BglSectionHandlers()), root_(dir.Join("scenery")) {
-    BglSectionHandlers() = {CountDecoded, GoOn, Nothing, GoOn};
+  StressTreeTest() : root_(dir.Join("scenery")) {
+    parts.Sections = {CountDecoded, fixture::SkipSection, fixture::SkipSubstitution,
+                      fixture::SkipSection};
     gDecoded = 0;
     fs::create_directories(root_);
     fixture::BglFile file;
     file.AddSection(kSectionAirport);
     bgl_ = file.Build();
   }
-  ~StressTreeTest() override { BglSectionHandlers() = saved_; }
 
   std::string Path(const std::string& relative) const { return root_ + kPathSeparator + relative; }
   void Bgl(const std::string& path) const { fixture::WriteFile(path, bgl_); }
 
+  void WalkDecoding(const std::string& folder) {
+    WalkScenery(*platform, reporter, folder,
+                [this](std::string_view path) { decoder().DecodeFile(path); });
+  }
+
   // Walks the folder; the milliseconds it took.
   double Walk(const std::string& folder) {
     const auto start = std::chrono::steady_clock::now();
-    WalkScenery(folder, DecodeBglFile);
+    WalkDecoding(folder);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
   }
@@ -75,7 +76,6 @@ class StressTreeTest : public fixture::CoreTest {
   const std::string& root() const { return root_; }
 
  private:
-  SectionHandlers saved_;
   std::string root_;
   std::vector<std::uint8_t> bgl_;
 };
@@ -103,7 +103,7 @@ TEST_F(StressTreeTest, AHundredThousandFilesAreWalkedOnceEachInTimeThatGrowsWith
   gDecoded = 0;
   const double whole = Walk(root());
   EXPECT_EQ(gDecoded, kQuarters * kFolders * kFiles * 9 / 10);
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
   EXPECT_TRUE(platform->Only(Kind::Box).empty());
 
   std::printf("walk of 25,000 files: %.0f ms; of 100,000 files: %.0f ms (%.2f times)\n", quarter,
@@ -131,11 +131,11 @@ TEST_F(StressTreeTest, NestingReachesThePathLimitAndStopsThereWithOneReportPerEn
   Bgl(fits);
   Bgl(tooLong);
 
-  WalkScenery(root(), DecodeBglFile);
+  WalkDecoding(root());
 
   EXPECT_EQ(gDecoded, 1);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kWalkFailure, kOpenFailure}));
-  EXPECT_EQ(gState.ErrorCount, 2);
+  EXPECT_EQ(ErrorCount(), 2);
   EXPECT_EQ(LogTexts(), "Error INVALID_HANDLE_VALUE in FindFirstFile" + deeper + "\n" +
                             "Error, unable to open BGL:" + tooLong + "\n");
 }
@@ -152,7 +152,7 @@ TEST_F(StressTreeTest, NamesOfBglFilesOnFoldersEmptyAndUnreadableFilesAreEachHan
   ASSERT_EQ(mkfifo(Path("pipe.bgl").c_str(), 0600), 0);
 #endif
 
-  WalkScenery(root(), DecodeBglFile);
+  WalkDecoding(root());
 
   EXPECT_EQ(gDecoded, 1);
   const std::string emptyReport =
@@ -180,7 +180,7 @@ TEST_F(StressTreeTest, LinksThatLoopAreReportedOnceEachAndTheWalkEnds) {
   Bgl(dir.Join("elsewhere/b.bgl"));
   fs::create_directory_symlink(dir.Join("elsewhere"), Path("other"));
 
-  WalkScenery(root(), DecodeBglFile);
+  WalkDecoding(root());
 
   EXPECT_EQ(gDecoded, 2);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kWalkFailure, kWalkFailure}));

@@ -4,13 +4,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include "base/refresh_state.h"
 #include "base/text.h"
-#include "bgl/bgl_file.h"
 #include "bglwriter/bgl_writer.h"
 #include "platform/file_hooks.h"
 #include "platform/file_io.h"
-#include "refresh/process_state.h"
 
 namespace hangarscan {
 
@@ -57,27 +54,59 @@ std::string TempDir::Join(const std::string& relative) const {
   return result;
 }
 
+void RecordingHost::OnSourceBegins(const SourceStart& source) {
+  sources.push_back(
+      {source.index, source.kind, std::string(source.title), std::string(source.folder)});
+}
+
+void RecordingHost::OnAirportLine(const AirportLineEvent& line) {
+  lines.push_back({line.change, line.line, line.source, line.identField, std::string(line.ident),
+                   std::string(line.name), line.latitude, line.longitude});
+}
+
 CoreTest::CoreTest() {
   ArmFileFault({});
-  ResetProcessState();
-  CopyText(gState.InstallRoot, dir.path() + kPathSeparator);
-  FormatText(gState.LogPath.data(), gState.LogPath.size(), "%slog.txt", gState.InstallRoot.data());
 }
 
 CoreTest::~CoreTest() {
   ArmFileFault({});
-  gState.CurrentBglFile.Close();
+}
+
+BglDecoder& CoreTest::decoder() {
+  if (!decoder_) decoder_.emplace(*tables, reporter, pacer, parts);
+  return *decoder_;
+}
+
+void CoreTest::ResetRun() {
+  tables->AirportTable.Clear();
+  tables->AirportKeyList.fill(0);
+  tables->KeyIndex.Clear();
+  tables->Counters = {};
+  errorBase_ = reporter.ErrorCount();
 }
 
 std::string CoreTest::DecodeFile(const BglFile& file, const std::string& name) {
   const std::string path = dir.Join(name);
   file.WriteTo(path);
-  DecodeBglFile(path);
+  decoder().DecodeFile(path);
   return path;
 }
 
+bool CoreTest::RunRefresh(Host& through) {
+  RefreshOptions options;
+  options.decoder = parts;
+  refresh_.emplace(installation, *platform, through, pacer, options);
+  return refresh_->Run();
+}
+
+Installation CoreTest::TestInstallation() const {
+  const std::string root = dir.path() + kPathSeparator;
+  return {root, LogPath(), dir.Join("P3D"), dir.Join("P3D/scenery"),
+          root + "Bin" + kPathSeparator + "IcaoDbWgdV4.db"};
+}
+
 std::string CoreTest::LogBytes() const {
-  const auto bytes = ReadFileBytes(std::string(TextOf(gState.LogPath)));
+  const auto bytes = ReadFileBytes(LogPath());
   return {bytes.begin(), bytes.end()};
 }
 
@@ -88,9 +117,9 @@ std::string CoreTest::LogTexts() const {
   return all;
 }
 
-void StoreTableLine(std::string_view line) {
-  gState.AirportTable.Append(line);
-  ++gState.Counters.AirportsStored;
+void StoreTableLine(AirportTables& tables, std::string_view line) {
+  tables.AirportTable.Append(line);
+  ++tables.Counters.AirportsStored;
 }
 
 }  // namespace hangarscan::fixture

@@ -1,15 +1,23 @@
-// What most tests stand on: a scratch folder, a scripted platform, and the run-wide state as a
-// fresh program has it, with InstallRoot in the scratch folder so the log goes there.
+// What most tests stand on: a scratch folder, a scripted platform, the program's own host over it
+// with the run log in the scratch folder, and the tables and decoder of one refresh.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "bgl/bgl_file.h"
+#include "app/program.h"
+#include "base/airport_tables.h"
+#include "base/reporter.h"
+#include "base/zeroed_box.h"
+#include "bgl/bgl_decoder.h"
+#include "env/installation.h"
 #include "platform/scripted/scripted_platform.h"
+#include "refresh/refresh.h"
 
 namespace hangarscan {
 // Shows a recorded event readably in a failed expectation.
@@ -34,39 +42,78 @@ class TempDir {
   std::string path_;
 };
 
-// Gives a replaceable value (the section handlers, an allocator) another value for the life of
-// the object.
-template <typename T>
-class ScopedOverride {
+// The program's host, which also keeps what the core tells of a refresh.
+class RecordingHost : public ProgramHost {
  public:
-  ScopedOverride(T& target, T value) : target_(target), saved_(target) { target_ = value; }
-  ~ScopedOverride() { target_ = saved_; }
-  ScopedOverride(const ScopedOverride&) = delete;
-  ScopedOverride& operator=(const ScopedOverride&) = delete;
+  using ProgramHost::ProgramHost;
+  void OnSourceBegins(const SourceStart& source) override;
+  void OnBglDecoded(std::string_view path) override { decoded.emplace_back(path); }
+  void OnAirportLine(const AirportLineEvent& line) override;
+  void OnError(std::string_view logText) override { errors.emplace_back(logText); }
 
- private:
-  T& target_;
-  T saved_;
+  struct Source {
+    int index;
+    SourceKind kind;
+    std::string title;
+    std::string folder;
+  };
+  struct Line {
+    LineChange change;
+    int line;
+    int source;
+    std::uint32_t identField;
+    std::string ident;
+    std::string name;
+    double latitude;
+    double longitude;
+  };
+  std::vector<Source> sources;
+  std::vector<std::string> decoded;
+  std::vector<Line> lines;
+  std::vector<std::string> errors;
 };
 
 // Section handlers for the decoders a test leaves out.
-inline Flow SkipSection(int) {
+inline Flow SkipSection(BglDecoder&, int) {
   return Flow::GoOn;
 }
-inline void SkipSubstitution() {}
+inline void SkipSubstitution(BglDecoder&) {}
+
+// Puts the sections' decoders a test wants into the parts its decoder is made with.
+struct UseSections {
+  UseSections(DecoderParts& parts, const SectionHandlers& handlers) { parts.Sections = handlers; }
+};
 
 class BglFile;
 
 // Stores a line in the airport table as the insertion does: appended and counted.
-void StoreTableLine(std::string_view line);
+void StoreTableLine(AirportTables& tables, std::string_view line);
 
 class CoreTest : public ::testing::Test {
  protected:
   CoreTest();
   ~CoreTest() override;
 
+  // The decoder of the test's refresh, made on first use with `parts`.
+  BglDecoder& decoder();
+  BglFileTables& bgl() { return decoder().File(); }
   // Writes the file into the scratch folder under that name, decodes it, and returns its path.
   std::string DecodeFile(const BglFile& file, const std::string& name);
+  // The installation of the scratch folder: the add-on there, its scenery in <scratch>/P3D.
+  Installation TestInstallation() const;
+  std::string LogPath() const { return dir.path() + kPathSeparator + "log.txt"; }
+  // Puts the run back to what a new refresh has: an empty table, zero counters, no errors.
+  void ResetRun();
+  // The errors of the last refresh the test ran, or else those the test's decoder reported since
+  // the test began or the run was last reset.
+  int ErrorCount() const {
+    return refresh_ ? refresh_->ErrorCount() : reporter.ErrorCount() - errorBase_;
+  }
+  // One refresh of `installation` with `parts`, kept for what the test asks of it afterwards.
+  bool RunRefresh() { return RunRefresh(host); }
+  bool RunRefresh(Host& through);
+  const AirportTables& RefreshTables() const { return refresh_->Tables(); }
+  void ResetErrors() { errorBase_ = reporter.ErrorCount(); }
   // The log file's bytes as they are on disk.
   std::string LogBytes() const;
   // Appended log texts as the core wrote them (line feeds not yet turned into CR LF).
@@ -74,6 +121,18 @@ class CoreTest : public ::testing::Test {
 
   TempDir dir;
   ScopedScriptedPlatform platform;
+  RunLog runLog{LogPath()};
+  RecordingHost host{*platform, runLog};
+  Reporter reporter{host};
+  ZeroedBox<AirportTables> tables;
+  StatusPacer pacer;
+  DecoderParts parts;
+  Installation installation = TestInstallation();
+
+ private:
+  std::optional<BglDecoder> decoder_;
+  std::optional<Refresh> refresh_;
+  int errorBase_ = 0;
 };
 
 }  // namespace hangarscan::fixture

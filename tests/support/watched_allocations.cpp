@@ -17,7 +17,8 @@ std::unique_ptr<std::uint8_t[]> Watched(std::size_t bytes) {
 
 }  // namespace
 
-WatchedAllocations::WatchedAllocations() : allocator_(RecordHeapAllocator(), Watched) {
+WatchedAllocations::WatchedAllocations(DecoderParts& parts) {
+  parts.HeapBuffers = Watched;
   Clear();
   gRefuse = false;
 }

@@ -4,23 +4,20 @@
 #include <cstddef>
 #include <vector>
 
-#include "bgl/record_buffer.h"
-#include "tests/support/test_env.h"
+#include "bgl/bgl_decoder.h"
 
 namespace hangarscan::fixture {
 
-// Replaces the decoders' heap allocator for its own life, starting with nothing recorded.
+// Puts its own heap allocator into the parts a decoder is made with, starting with nothing
+// recorded.
 class WatchedAllocations {
  public:
-  WatchedAllocations();
+  explicit WatchedAllocations(DecoderParts& parts);
 
   // The size of every request, in order, refused ones included.
   const std::vector<std::size_t>& sizes() const;
   void Clear();
   void RefuseAll();
-
- private:
-  ScopedOverride<HeapBufferAllocator> allocator_;
 };
 
 }  // namespace hangarscan::fixture

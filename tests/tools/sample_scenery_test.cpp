@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bglwriter/bgl_writer.h"
 #include "env/installation.h"
 #include "env/scenery_walk.h"
 #include "platform/platform.h"
-#include "refresh/refresh_command.h"
+#include "refresh/refresh.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -88,15 +88,16 @@ TEST_F(SampleSceneryTest, TheWalksFindExactlyTheLinesTheSampleExpects) {
     options.addOnAirports = addOnAirports;
     const SampleScenery scenery =
         MakeSampleInstallation(dir.Join("sample" + std::to_string(addOnAirports)), options);
-    WalkScenery(scenery.sceneryRoot, DecodeBglFile);
+    const BglFileAction decode = [this](std::string_view path) { decoder().DecodeFile(path); };
+    WalkScenery(*platform, reporter, scenery.sceneryRoot, decode);
     for (const std::string& folder : scenery.addOnFolders)
-      WalkScenery(folder, DecodeBglFile);
-    EXPECT_EQ(gState.ErrorCount, 0);
+      WalkScenery(*platform, reporter, folder, decode);
+    EXPECT_EQ(ErrorCount(), 0);
     std::vector<std::string> lines;
-    for (int i = 0; i < gState.Counters.AirportsStored; ++i)
-      lines.emplace_back(gState.AirportTable.Line(i));
+    for (int i = 0; i < tables->Counters.AirportsStored; ++i)
+      lines.emplace_back(tables->AirportTable.Line(i));
     EXPECT_EQ(lines, scenery.recordLines);
-    const RefreshCounters& counters = gState.Counters;
+    const RefreshCounters& counters = tables->Counters;
     EXPECT_EQ(counters.MaxLineLength, scenery.maxLineLength);
     EXPECT_EQ(counters.AirportStructures, scenery.airportStructures);
     EXPECT_EQ(counters.AirportsWithoutRunway, scenery.airportsWithoutRunway);
@@ -169,11 +170,13 @@ TEST_F(SampleSceneryTest, ARefreshWritesTheSampleLinesWithItsAddOnsInTheirOrder)
   platform->SetKnownFolder(KnownFolder::ProgramData, scenery.programData);
   platform->SetKnownFolder(KnownFolder::RoamingAppData, scenery.appData);
   platform->SetKnownFolder(KnownFolder::Documents, (fs::path(scenery.home) / "Documents").string());
-  ASSERT_EQ(DiscoverInstallation(), Discovery::Ready);
+  Program program(*platform);
+  ASSERT_TRUE(program.Start());
+  installation = *program.installation();
 
   RunRefresh();
 
-  EXPECT_EQ(gState.ErrorCount, 0);
+  EXPECT_EQ(ErrorCount(), 0);
   const auto bytes = fixture::ReadFileBytes((addon / "Bin" / "IcaoDbWgdV4.db").string());
   const std::string database(bytes.begin(), bytes.end());
   EXPECT_NE(database.find("\r\nNBRLINE=" + std::to_string(scenery.recordLines.size()) +

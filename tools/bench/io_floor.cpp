@@ -23,11 +23,26 @@ namespace {
 
 constexpr int kMaxReaders = 64;
 
-FloorReader gReader;
+// The floor reports nothing: a folder it cannot list is one it reads nothing of.
+class SilentHost final : public Host {
+ public:
+  BoxAnswer ShowBox(BoxKind, std::string_view, std::string_view) override { return BoxAnswer::Ok; }
+  void WriteLog(std::string_view) override {}
+  void ShowStatus(std::string_view) override {}
+};
+
+// Walks as the refresh walks.
+void Walk(const std::string& folder, const BglFileAction& onBglFile) {
+  PosixPlatform platform(stdin, stderr);
+  SilentHost host;
+  Reporter report(host);
+  WalkScenery(platform, report, folder, onBglFile);
+}
 
 FloorTotals ReadInTurn(const std::string& folder) {
-  WalkScenery(folder, [](std::string_view path) { gReader.ReadBglFile(path); });
-  return gReader.totals();
+  FloorReader reader;
+  Walk(folder, [&reader](std::string_view path) { reader.ReadBglFile(path); });
+  return reader.totals();
 }
 
 // The walk's files in walk order, taken by the readers as they come.
@@ -67,7 +82,7 @@ FloorTotals ReadInParallel(const std::string& folder, int readers) {
         reader.ReadBglFile(path);
     });
   }
-  WalkScenery(folder, Enqueue);
+  Walk(folder, Enqueue);
   {
     const std::lock_guard lock(gQueue.mutex);
     gQueue.walked = true;
@@ -101,8 +116,6 @@ int main(int argc, char** argv) {
                  kMaxReaders);
     return 2;
   }
-  PosixPlatform platform(stdin, stderr);
-  SetPlatform(&platform);
   const std::string folder = argv[argc - 1];
   const FloorTotals totals = parallel ? ReadInParallel(folder, readers) : ReadInTurn(folder);
   std::printf("files %llu bytes %llu checksum %u\n", static_cast<unsigned long long>(totals.files),

@@ -1,12 +1,9 @@
-#include "app/win32/quillmere_dlg.h"
+#include "app/win32/main_window.h"
 
 #include <array>
 
-#include "app/win32/about_dlg.h"
+#include "app/win32/about_box.h"
 #include "app/win32/resource.h"
-#include "env/installation.h"
-#include "env/run_log.h"
-#include "refresh/refresh_command.h"
 
 namespace hangarscan {
 namespace {
@@ -37,30 +34,31 @@ void CentreOnWorkArea(HWND window) {
 
 }  // namespace
 
-CQuillmereDlg::CQuillmereDlg(HINSTANCE instance, Win32Platform& platform)
+MainWindow::MainWindow(HINSTANCE instance, Win32Platform& platform)
     : instance_(instance),
       platform_(platform),
+      program_(platform),
       icon_(LoadAppIcon(instance, SM_CXICON, SM_CYICON)),
       smallIcon_(LoadAppIcon(instance, SM_CXSMICON, SM_CYSMICON)),
-      runner_(RunRefresh, [this] { PostMessageA(window_, kRefreshEndedMessage, 0, 0); }) {}
+      runner_([this] { program_.Refresh(); },
+              [this] { PostMessageA(window_, kRefreshEndedMessage, 0, 0); }) {}
 
-void CQuillmereDlg::DoModal() {
+void MainWindow::DoModal() {
   DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_QUILLMERE_DIALOG), nullptr, DialogProc,
                   reinterpret_cast<LPARAM>(this));
 }
 
-INT_PTR CALLBACK CQuillmereDlg::DialogProc(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
+INT_PTR CALLBACK MainWindow::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrA(window, DWLP_USER, lParam);
-    reinterpret_cast<CQuillmereDlg*>(lParam)->window_ = window;
+    reinterpret_cast<MainWindow*>(lParam)->window_ = window;
   }
-  auto* dialog = reinterpret_cast<CQuillmereDlg*>(GetWindowLongPtrA(window, DWLP_USER));
+  auto* dialog = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(window, DWLP_USER));
   // Messages sent while the dialog is being created come before WM_INITDIALOG.
   return dialog == nullptr ? FALSE : dialog->Handle(message, wParam, lParam);
 }
 
-INT_PTR CQuillmereDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kStatusTextMessage:
       // Once the window waits to close, it keeps saying so until it closes.
@@ -85,20 +83,20 @@ INT_PTR CQuillmereDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-BOOL CQuillmereDlg::OnInitDialog() {
+BOOL MainWindow::OnInitDialog() {
   CentreOnWorkArea(window_);
   AddAboutToSystemMenu();
   SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   platform_.AttachWindow(window_);
-  DiscoverInstallation();
+  program_.Start();
   // Exit is first in the tab order; the focus goes to the refresh button so that Enter runs
   // the refresh, as the default button promises.
   SetFocus(GetDlgItem(window_, IDC_REFRESH));
   return FALSE;
 }
 
-void CQuillmereDlg::AddAboutToSystemMenu() {
+void MainWindow::AddAboutToSystemMenu() {
   HMENU systemMenu = GetSystemMenu(window_, FALSE);
   std::array<char, 256> text{};
   if (systemMenu == nullptr ||
@@ -109,13 +107,13 @@ void CQuillmereDlg::AddAboutToSystemMenu() {
   AppendMenuA(systemMenu, MF_STRING, IDM_ABOUTBOX, text.data());
 }
 
-void CQuillmereDlg::OnCommand(int id) {
+void MainWindow::OnCommand(int id) {
   switch (id) {
     case IDC_REFRESH:
       runner_.Start();  // ignored while a run goes on
       break;
     case IDC_OPEN_LOG:
-      OpenLog();
+      program_.OpenLog();
       break;
     case IDOK:      // "Exit program"
     case IDCANCEL:  // Escape and the close box
@@ -127,7 +125,7 @@ void CQuillmereDlg::OnCommand(int id) {
 }
 
 // A run is never cut short: the database it may be writing would be lost.
-void CQuillmereDlg::OnClose(int id) {
+void MainWindow::OnClose(int id) {
   if (runner_.RequestClose() == CloseAnswer::CloseNow) {
     EndDialog(window_, id);
     return;
@@ -135,24 +133,24 @@ void CQuillmereDlg::OnClose(int id) {
   ShowStatus(kClosingStatus);
 }
 
-void CQuillmereDlg::OnRefreshEnded() {
+void MainWindow::OnRefreshEnded() {
   if (runner_.Finish()) EndDialog(window_, IDCANCEL);
 }
 
-void CQuillmereDlg::ShowStatus(const char* text) {
+void MainWindow::ShowStatus(const char* text) {
   const HWND status = GetDlgItem(window_, IDC_STATUS);
   SetWindowTextA(status, text);
   UpdateWindow(status);
 }
 
-bool CQuillmereDlg::OnSysCommand(WPARAM command) {
+bool MainWindow::OnSysCommand(WPARAM command) {
   // The system keeps the lowest four bits of a system command for itself.
   if ((command & 0xFFF0) != IDM_ABOUTBOX) return false;
-  CAboutDlg(instance_).DoModal(window_);
+  AboutBox(instance_).DoModal(window_);
   return true;
 }
 
-bool CQuillmereDlg::OnPaint() {
+bool MainWindow::OnPaint() {
   if (!IsIconic(window_)) return false;
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window_, &paint);

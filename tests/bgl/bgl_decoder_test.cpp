@@ -1,11 +1,11 @@
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
 #include "bgl/byte_reader.h"
 #include "bglwriter/bgl_writer.h"
@@ -21,18 +21,18 @@ using Kind = PlatformEvent::Kind;
 std::vector<std::string> gCalls;
 Flow gAirportAnswer = Flow::GoOn;
 
-Flow RecordAirport(int index) {
+Flow RecordAirport(BglDecoder&, int index) {
   gCalls.push_back("airport " + std::to_string(index));
   return gAirportAnswer;
 }
-Flow RecordIls(int index) {
+Flow RecordIls(BglDecoder&, int index) {
   gCalls.push_back("ils " + std::to_string(index));
   return Flow::GoOn;
 }
-void RecordSubstitution() {
+void RecordSubstitution(BglDecoder&) {
   gCalls.push_back("substitution");
 }
-Flow RecordNameList(int index) {
+Flow RecordNameList(BglDecoder&, int index) {
   gCalls.push_back("names " + std::to_string(index));
   return Flow::GoOn;
 }
@@ -53,8 +53,8 @@ class BglFileTest : public fixture::CoreTest {
   std::vector<PlatformEvent> Boxes() const { return platform->Only(Kind::Box); }
 
  private:
-  fixture::ScopedOverride<SectionHandlers> handlers_{
-      BglSectionHandlers(), {RecordAirport, RecordIls, RecordSubstitution, RecordNameList}};
+  fixture::UseSections sections_{parts,
+                                 {RecordAirport, RecordIls, RecordSubstitution, RecordNameList}};
 };
 
 BglFile SectionsOfTypes(const std::vector<std::uint32_t>& types) {
@@ -66,42 +66,42 @@ BglFile SectionsOfTypes(const std::vector<std::uint32_t>& types) {
 
 TEST_F(BglFileTest, AirportsAndNavaidsComeBeforeNameListsWhateverTheTableOrder) {
   const std::string path = Write("a.bgl", SectionsOfTypes({39, 3, 19, 7, 3, 39}));
-  DecodeBglFile(path);
+  decoder().DecodeFile(path);
   const std::vector<std::string> expected = {"airport 1",    "ils 2",   "airport 4",
                                              "substitution", "names 0", "names 5"};
   EXPECT_EQ(gCalls, expected);
-  EXPECT_EQ(gState.ErrorCount, 0);
-  EXPECT_FALSE(gState.CurrentBglFile.IsOpen());
-  EXPECT_EQ(TextOf(gState.CurrentBglPath), path);
+  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_FALSE(decoder().FileLeftOpen());
+  EXPECT_EQ(decoder().Path(), path);
 }
 
 TEST_F(BglFileTest, NoSectionsStillRunsTheSubstitutionAndClosesTheFile) {
-  DecodeBglFile(Write("empty.bgl", BglFile()));
+  decoder().DecodeFile(Write("empty.bgl", BglFile()));
   EXPECT_EQ(gCalls, std::vector<std::string>{"substitution"});
-  EXPECT_EQ(gState.ErrorCount, 0);
-  EXPECT_FALSE(gState.CurrentBglFile.IsOpen());
+  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_FALSE(decoder().FileLeftOpen());
 }
 
 TEST_F(BglFileTest, NineHundredNinetySectionsAreAccepted) {
   BglFile file = SectionsOfTypes(std::vector<std::uint32_t>(990, 7));
   file.sections().back().type = 3;
-  DecodeBglFile(Write("many.bgl", file));
-  EXPECT_EQ(gState.ErrorCount, 0);
+  decoder().DecodeFile(Write("many.bgl", file));
+  EXPECT_EQ(ErrorCount(), 0);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 989", "substitution"}));
 }
 
 TEST_F(BglFileTest, MoreThanNineHundredNinetySectionsAbandonTheFile) {
   BglFile file = SectionsOfTypes({3});
   file.numSection = 991;
-  DecodeBglFile(Write("toomany.bgl", file));
+  decoder().DecodeFile(Write("toomany.bgl", file));
   EXPECT_TRUE(gCalls.empty());
-  EXPECT_EQ(gState.ErrorCount, 1);
+  EXPECT_EQ(ErrorCount(), 1);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error !", "ERROR NumSection>990 See log file"},
       {Kind::Log, BoxKind::Ok, "", "Error, NumSection>990 - bypassing this BGL\n"},
   };
   EXPECT_EQ(platform->events, expected);
-  EXPECT_TRUE(gState.CurrentBglFile.IsOpen()) << "an abandoned file stays open";
+  EXPECT_TRUE(decoder().FileLeftOpen()) << "an abandoned file stays open";
 }
 
 // Files of the format before the section table carry no header id: their VOR fields stand where
@@ -123,13 +123,13 @@ TEST_F(BglFileTest, OldFormatFilesAreReadAsTheirHeaderBytesSay) {
     SCOPED_TRACE(c.what);
     platform->events.clear();
     gCalls.clear();
-    gState.ErrorCount = 0;
+    ResetErrors();
     const std::string path = dir.Join("OBJ.BGL");
     fixture::WriteFile(path, fixture::OldFormatBgl(std::vector<std::uint8_t>(4096, 0x21), c.vorData,
                                                    c.lowestChannel));
-    DecodeBglFile(path);
+    decoder().DecodeFile(path);
     EXPECT_EQ(gCalls, c.calls);
-    EXPECT_EQ(gState.ErrorCount, c.errors);
+    EXPECT_EQ(ErrorCount(), c.errors);
     EXPECT_EQ(Boxes().size(), static_cast<std::size_t>(c.errors));
   }
 }
@@ -143,38 +143,57 @@ TEST_F(BglFileTest, ShortReadsOfTheTablesAreReportedWithTheirLabels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     platform->events.clear();
-    gState.ErrorCount = 0;
+    ResetErrors();
     BglFile file = SectionsOfTypes({3});
     file.truncateTo = c.length;
     const std::string path = Write("short.bgl", file);
-    DecodeBglFile(path);
-    EXPECT_EQ(gState.ErrorCount, 1);
+    decoder().DecodeFile(path);
+    EXPECT_EQ(ErrorCount(), 1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].caption, "Error !");
     EXPECT_EQ(Boxes()[0].text, "\r\n Error reading '" + std::string(c.label) +
                                    "' !!!\r\n  Bypassing this BGL: " + path +
                                    "\r\n\r\nSee log file for details");
-    EXPECT_TRUE(gState.CurrentBglFile.IsOpen());
+    EXPECT_TRUE(decoder().FileLeftOpen());
   }
   EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(BglFileTest, AReadErrorCountsLogsThenShowsTheBox) {
+  BglFile file;
+  file.truncateTo = 10;
+  const std::string path = Write("APX41.BGL", file);
+  decoder().DecodeFile(path);
+  EXPECT_EQ(ErrorCount(), 1);
+  const std::string text =
+      "\r\n Error reading 'BGLHEADER' !!!\r\n  Bypassing this BGL: " + path + "\r\n";
+  const std::vector<PlatformEvent> expected = {
+      {Kind::Log, BoxKind::Ok, "", text + "\n"},
+      {Kind::Box, BoxKind::Ok, "Error !", text + "\r\nSee log file for details"},
+  };
+  EXPECT_EQ(platform->events, expected);
+  // In the log: an empty line, the error line, the path line and an empty line.
+  EXPECT_EQ(LogBytes(), "\r\r\n Error reading 'BGLHEADER' !!!\r\r\n  Bypassing this BGL: " + path +
+                            "\r\r\n\r\n");
+  EXPECT_EQ(host.decoded, std::vector<std::string>{path});
 }
 
 TEST_F(BglFileTest, TheNextFileClosesTheStreamAnAbandonedFileLeftOpen) {
   BglFile broken;
   broken.truncateTo = 10;
-  DecodeBglFile(Write("broken.bgl", broken));
-  ASSERT_TRUE(gState.CurrentBglFile.IsOpen());
+  decoder().DecodeFile(Write("broken.bgl", broken));
+  ASSERT_TRUE(decoder().FileLeftOpen());
   const std::string good = Write("good.bgl", SectionsOfTypes({3}));
-  DecodeBglFile(good);
-  EXPECT_FALSE(gState.CurrentBglFile.IsOpen());
-  EXPECT_EQ(TextOf(gState.CurrentBglPath), good);
+  decoder().DecodeFile(good);
+  EXPECT_FALSE(decoder().FileLeftOpen());
+  EXPECT_EQ(decoder().Path(), good);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 0", "substitution"}));
 }
 
 TEST_F(BglFileTest, AFileThatCannotBeOpenedIsReportedAndSkipped) {
   const std::string path = dir.Join("missing.bgl");
-  DecodeBglFile(path);
-  EXPECT_EQ(gState.ErrorCount, 1);
+  decoder().DecodeFile(path);
+  EXPECT_EQ(ErrorCount(), 1);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error !", "Error unable to open BGL - See log file"},
       {Kind::Log, BoxKind::Ok, "", "Error, unable to open BGL:" + path + "\n"},
@@ -185,44 +204,47 @@ TEST_F(BglFileTest, AFileThatCannotBeOpenedIsReportedAndSkipped) {
 
 TEST_F(BglFileTest, AFullTableStopsEveryFurtherFileSilently) {
   const std::string path = Write("a.bgl", SectionsOfTypes({3}));
-  gState.Counters.AirportsStored = kTableLines;
-  DecodeBglFile(path);
+  tables->Counters.AirportsStored = kTableLines;
+  decoder().DecodeFile(path);
   EXPECT_TRUE(gCalls.empty());
   EXPECT_TRUE(platform->events.empty());
-  EXPECT_EQ(TextOf(gState.CurrentBglPath), "") << "nothing is opened";
+  EXPECT_EQ(decoder().Path(), "") << "nothing is opened";
 
-  gState.Counters.AirportsStored = kTableLines - 1;
-  DecodeBglFile(path);
+  tables->Counters.AirportsStored = kTableLines - 1;
+  decoder().DecodeFile(path);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 0", "substitution"}));
 }
 
 TEST_F(BglFileTest, AnAbandoningHandlerEndsTheFileBeforeTheOtherPasses) {
   gAirportAnswer = Flow::Abandon;
-  DecodeBglFile(Write("a.bgl", SectionsOfTypes({3, 3, 39})));
+  decoder().DecodeFile(Write("a.bgl", SectionsOfTypes({3, 3, 39})));
   EXPECT_EQ(gCalls, std::vector<std::string>{"airport 0"});
-  EXPECT_TRUE(gState.CurrentBglFile.IsOpen());
+  EXPECT_TRUE(decoder().FileLeftOpen());
 }
 
 TEST_F(BglFileTest, SectionsOfOtherTypesAreNotReadEvenWhenTheyPointOutsideTheFile) {
   BglFile file = SectionsOfTypes({5, 3});
   file.sections()[0].tableOffset = 0xFFFFFFF0u;
   file.sections()[0].subsectionCount = 0xFFFFFFFFu;
-  DecodeBglFile(Write("a.bgl", file));
-  EXPECT_EQ(gState.ErrorCount, 0);
+  decoder().DecodeFile(Write("a.bgl", file));
+  EXPECT_EQ(ErrorCount(), 0);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 1", "substitution"}));
 }
 
-// The subsection table is read inside a handler; these call it from the recording one.
+// The subsection table is read inside a handler, as the decoders read it.
+Flow gTableAnswer = Flow::GoOn;
+
+Flow ReadTable(BglDecoder& decoder, int index) {
+  gTableAnswer = decoder.ReadSubSecPtrTable(index, "&SubSecPtr[A]");
+  return gTableAnswer;
+}
+
 class SubSecPtrTableTest : public BglFileTest {
  protected:
+  SubSecPtrTableTest() { parts.Sections.Airport = ReadTable; }
   Flow ReadFirstSection(const BglFile& file) {
-    const std::string path = Write("s.bgl", file);
-    EXPECT_TRUE(gState.CurrentBglFile.Open(path));
-    CopyText(gState.CurrentBglPath, path);
-    std::array<std::uint8_t, 76> head{};
-    gState.CurrentBglFile.Read(head.data(), head.size());
-    gBgl.Sections[0] = {U32At(head, 56), U32At(head, 64), U32At(head, 68)};
-    return ReadSubSecPtrTable(0, "&SubSecPtr[A]");
+    decoder().DecodeFile(Write("s.bgl", file));
+    return gTableAnswer;
   }
 };
 
@@ -233,12 +255,12 @@ TEST_F(SubSecPtrTableTest, ReadsEveryEntryOfTheSection) {
   section.Add(5, std::vector<std::uint8_t>(7, 2));
   ASSERT_EQ(ReadFirstSection(file), Flow::GoOn);
   const std::uint32_t dataStart = 56 + 20 + 2 * 16;
-  EXPECT_EQ(gBgl.SubSecPtrs[0].RecordCount, 2u);
-  EXPECT_EQ(gBgl.SubSecPtrs[0].FileOffset, dataStart);
-  EXPECT_EQ(gBgl.SubSecPtrs[0].DataSize, 10u);
-  EXPECT_EQ(gBgl.SubSecPtrs[1].RecordCount, 5u);
-  EXPECT_EQ(gBgl.SubSecPtrs[1].FileOffset, dataStart + 10);
-  EXPECT_EQ(gBgl.SubSecPtrs[1].DataSize, 7u);
+  EXPECT_EQ(bgl().SubSecPtrs[0].RecordCount, 2u);
+  EXPECT_EQ(bgl().SubSecPtrs[0].FileOffset, dataStart);
+  EXPECT_EQ(bgl().SubSecPtrs[0].DataSize, 10u);
+  EXPECT_EQ(bgl().SubSecPtrs[1].RecordCount, 5u);
+  EXPECT_EQ(bgl().SubSecPtrs[1].FileOffset, dataStart + 10);
+  EXPECT_EQ(bgl().SubSecPtrs[1].DataSize, 7u);
 }
 
 TEST_F(SubSecPtrTableTest, AnEntryCutShortIsAReadErrorUnderTheCallersLabel) {
@@ -246,7 +268,7 @@ TEST_F(SubSecPtrTableTest, AnEntryCutShortIsAReadErrorUnderTheCallersLabel) {
   file.AddSection(3).Add(1, {});
   file.sections()[0].subsectionCount = 2;
   EXPECT_EQ(ReadFirstSection(file), Flow::Abandon);
-  EXPECT_EQ(gState.ErrorCount, 1);
+  EXPECT_EQ(ErrorCount(), 1);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].text.find("Error reading '&SubSecPtr[A]'"), std::string::npos);
 }

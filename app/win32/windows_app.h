@@ -7,9 +7,9 @@
 
 namespace hangarscan {
 
-class CQuillmereApp {
+class WindowsApp {
  public:
-  explicit CQuillmereApp(HINSTANCE instance) : instance_(instance) {}
+  explicit WindowsApp(HINSTANCE instance) : instance_(instance) {}
 
   // Runs the program until its main window closes; returns the exit code.
   int Run();

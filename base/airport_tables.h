@@ -1,16 +1,13 @@
-// The run-wide state: fixed paths, the airport table that one refresh builds, its key list, the
-// counters of the run summary and the shared buffers. One instance with static storage, zero at
-// program start and never freed.
+// What one refresh builds: the airport table with the encoded ident of each line and the index
+// the corrections find lines by, and the counters of the run summary. Fixed sizes, made zero
+// once for each refresh (base/zeroed_box.h); a run touches only the bytes of what it stores.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "base/airport_key_index.h"
 #include "base/line_table.h"
-#include "platform/file_io.h"
-#include "platform/platform.h"
 
 namespace hangarscan {
 
@@ -19,13 +16,11 @@ inline constexpr int kTableSlots = kTableLines + 1;
 static_assert(kTableSlots == AirportKeyIndex::kLines);
 // Longest line the table takes, line feed included.
 inline constexpr int kMaxRecordLineLength = 999;
-inline constexpr int kMessageScratchBytes = 40000;
 
 // The record lines in insertion order, the spare one included. Its arena is as large as 1,000
 // bytes a line, but a run touches only the bytes of the lines it stores.
 using AirportLineTable = LineTable<kTableSlots, kMaxRecordLineLength, kTableSlots * 1000>;
 
-// Stored together, in this order, and cleared together.
 struct RefreshCounters {
   std::int32_t AirportsStored;
   std::int32_t AirportStructures;
@@ -41,32 +36,27 @@ struct RefreshCounters {
   std::int32_t HelipadOnlyAirports;
 };
 
-struct RefreshState {
-  // Set once at start-up.
-  PathText InstallRoot;  // ends with the path separator
-  PathText LogPath;
-  PathText SceneryRoot;
-
+struct AirportTables {
   AirportLineTable AirportTable;
   std::array<std::uint32_t, kTableSlots> AirportKeyList;  // encoded ICAO ident of each line
   AirportKeyIndex KeyIndex;                               // the corrections' way into the list
   RefreshCounters Counters;
-  std::int32_t ErrorCount;
-  std::int32_t StatusCounter;  // paces progress texts; carries over from one refresh to the next
-
-  BinaryInFile CurrentBglFile;  // left open by an abandoned file until the next file starts
-  PathText CurrentBglPath;
-  std::array<char, kMessageScratchBytes> MessageScratch;
 };
 
-extern RefreshState gState;
+// Paces the progress texts: one in every kStatusPace stored airports since the program started,
+// so it outlives each refresh and belongs to what runs them.
+class StatusPacer {
+ public:
+  static constexpr int kStatusPace = 51;
+  // True when this insertion shows a progress text.
+  bool Tick() {
+    const bool show = counter_ == 0;
+    if (++counter_ >= kStatusPace) counter_ = 0;
+    return show;
+  }
 
-// Clears the run part at the start of a refresh: ErrorCount, the counters, the table and its keys.
-// Only the keys the last run stored can be set, so only they are cleared.
-void ResetRun();
-
-// Puts all of it back to what program start has: no BGL file open, no paths, the run part and
-// the status pacing cleared.
-void ResetRefreshState();
+ private:
+  int counter_ = 0;
+};
 
 }  // namespace hangarscan

@@ -1,12 +1,13 @@
-#include "env/installation.h"
+#include "app/program.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
 #include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
@@ -33,15 +34,24 @@ PlatformEvent LogOf(const std::string& text) {
   return {Kind::Log, BoxKind::Ok, "", text};
 }
 
-// Discovery as the program runs it: the executable in <root>/Utilities, the log not yet made.
+// Start-up as the program runs it: the executable in <root>/Utilities, the log not yet made.
 class InstallationTest : public fixture::CoreTest {
  protected:
   InstallationTest() {
     root_ = dir.Join("Addon");
     std::filesystem::create_directories(dir.Join("Addon/Bin"));
     platform->executablePath = root_ + kSep + "Utilities" + kSep + "Hangarscanv4";
-    gState.InstallRoot = {};
-    gState.LogPath = {};
+  }
+
+  bool Start() {
+    program_.emplace(*platform);
+    return program_->Start("May  4 2018");
+  }
+  const AddOnFolder& AddOn() const { return program_->addOn(); }
+  const Installation& Found() const { return *program_->installation(); }
+  std::string AddOnLogBytes() const {
+    const auto bytes = fixture::ReadFileBytes(root_ + kSep + "log.txt");
+    return {bytes.begin(), bytes.end()};
   }
 
   void Config(const std::string& name, const std::string& content) const {
@@ -56,28 +66,28 @@ class InstallationTest : public fixture::CoreTest {
   }
 
   std::string root_;
+  std::optional<Program> program_;
 };
 
 TEST_F(InstallationTest, FindsTheInstallRootAboveTheExecutablesFolderAndTheSceneryRoot) {
   Config("Prepar3DPathv4.cfg", "[Main]\r\nP3DROOTDIR=D:\\P3D v4\r\nOther=1\r\n");
 
-  EXPECT_EQ(DiscoverInstallation(), Discovery::Ready);
+  EXPECT_EQ(Start(), true);
 
-  EXPECT_EQ(TextOf(gState.InstallRoot), root_ + kSep);
-  EXPECT_EQ(TextOf(gState.LogPath), root_ + kSep + "log.txt");
-  EXPECT_EQ(TextOf(gState.SceneryRoot), std::string("D:\\P3D v4") + kSep + "scenery");
+  EXPECT_EQ(AddOn().installRoot, root_ + kSep);
+  EXPECT_EQ(AddOn().logPath, root_ + kSep + "log.txt");
+  EXPECT_EQ(Found().sceneryRoot, std::string("D:\\P3D v4") + kSep + "scenery");
   const std::string header = "\n" + std::string(74, '-') + "\nUtility Hangarscan for";
   ASSERT_FALSE(platform->events.empty());
   EXPECT_EQ(platform->events.front().text.substr(0, header.size()), header);
   const Events expected = {
-      LogOf("Prepar3D scenery path found: " + std::string(TextOf(gState.SceneryRoot)) + "\n"),
+      LogOf("Prepar3D scenery path found: " + Found().sceneryRoot + "\n"),
       LogOf("Init completed, ready to use OK.\n"),
       {Kind::Status, BoxKind::Ok, "", kReadyStatus},
   };
   EXPECT_EQ(AfterHeader(), expected);
-  EXPECT_EQ(gState.ErrorCount, 0);
   // The log is on disk, with CR LF line ends.
-  EXPECT_NE(LogBytes().find("Init completed, ready to use OK.\r\n"), std::string::npos);
+  EXPECT_NE(AddOnLogBytes().find("Init completed, ready to use OK.\r\n"), std::string::npos);
 }
 
 struct ConfigCase {
@@ -92,16 +102,15 @@ class ConfigScanTest : public InstallationTest, public ::testing::WithParamInter
 TEST_P(ConfigScanTest, TakesTheTextAfterTheKeyOnItsFirstLine) {
   const ConfigCase& c = GetParam();
   Config("Prepar3DPathv4.cfg", c.content);
-  const Discovery result = DiscoverInstallation();
+  const bool result = Start();
   if (c.found) {
-    EXPECT_EQ(result, Discovery::Ready) << c.what;
-    EXPECT_EQ(TextOf(gState.SceneryRoot), c.root + kSep + "scenery") << c.what;
+    EXPECT_TRUE(result) << c.what;
+    EXPECT_EQ(Found().sceneryRoot, c.root + kSep + "scenery") << c.what;
   } else {
-    EXPECT_EQ(result, Discovery::Abort) << c.what;
+    EXPECT_FALSE(result) << c.what;
     const Events expected = {kNoRootBox, LogOf("Unable to find P3DROOTDIR - aborting\n"), kClose};
     EXPECT_EQ(AfterHeader(), expected) << c.what;
   }
-  EXPECT_EQ(gState.ErrorCount, 0);
 }
 
 const std::string kLongLine(1022, 'a');
@@ -133,25 +142,24 @@ TEST_F(InstallationTest, MissingV4ConfigurationAnsweredNoAborts) {
   platform->yesNoAnswers = {BoxAnswer::No};
   Config("Prepar3DPath.cfg", "P3DROOTDIR=D:\\P3D\r\n");
 
-  EXPECT_EQ(DiscoverInstallation(), Discovery::Abort);
+  EXPECT_EQ(Start(), false);
 
   const Events expected = {kMissingV4Box, LogOf("Unable to find WingsteadP3D v4 - aborting\n"),
                            kClose};
   EXPECT_EQ(AfterHeader(), expected);
-  EXPECT_EQ(gState.ErrorCount, 0);
 }
 
 TEST_F(InstallationTest, MissingV4ConfigurationAnsweredYesReadsTheOlderOne) {
   platform->yesNoAnswers = {BoxAnswer::Yes};
   Config("Prepar3DPath.cfg", "P3DROOTDIR=D:\\P3D\r\n");
 
-  EXPECT_EQ(DiscoverInstallation(), Discovery::Ready);
+  EXPECT_EQ(Start(), true);
 
-  EXPECT_EQ(TextOf(gState.SceneryRoot), std::string("D:\\P3D") + kSep + "scenery");
+  EXPECT_EQ(Found().sceneryRoot, std::string("D:\\P3D") + kSep + "scenery");
   const Events expected = {
       kMissingV4Box,
       LogOf("Unable to find WingsteadP3D v4 - continuing for test purprose\n"),
-      LogOf("Prepar3D scenery path found: " + std::string(TextOf(gState.SceneryRoot)) + "\n"),
+      LogOf("Prepar3D scenery path found: " + Found().sceneryRoot + "\n"),
       LogOf("Init completed, ready to use OK.\n"),
       {Kind::Status, BoxKind::Ok, "", kReadyStatus},
   };
@@ -161,7 +169,7 @@ TEST_F(InstallationTest, MissingV4ConfigurationAnsweredYesReadsTheOlderOne) {
 TEST_F(InstallationTest, AnsweredYesWithoutTheOlderConfigurationAborts) {
   platform->yesNoAnswers = {BoxAnswer::Yes};
 
-  EXPECT_EQ(DiscoverInstallation(), Discovery::Abort);
+  EXPECT_EQ(Start(), false);
 
   const Events expected = {
       kMissingV4Box,
@@ -172,13 +180,12 @@ TEST_F(InstallationTest, AnsweredYesWithoutTheOlderConfigurationAborts) {
       kClose,
   };
   EXPECT_EQ(AfterHeader(), expected);
-  EXPECT_EQ(gState.ErrorCount, 0);
 }
 
 TEST_F(InstallationTest, TheOlderConfigurationWithoutTheKeyNamesItInTheBox) {
   platform->yesNoAnswers = {BoxAnswer::Yes};
   Config("Prepar3DPath.cfg", "nothing\r\n");
-  EXPECT_EQ(DiscoverInstallation(), Discovery::Abort);
+  EXPECT_EQ(Start(), false);
   const Events expected = {
       kMissingV4Box, LogOf("Unable to find WingsteadP3D v4 - continuing for test purprose\n"),
       kNoRootBox,    LogOf("Unable to find P3DROOTDIR - aborting\n"),
@@ -195,9 +202,9 @@ TEST_F(InstallationTest, AnExecutablePathWithoutTwoSeparatorsLeavesNoInstallRoot
     platform->events.clear();
     platform->yesNoAnswers = {BoxAnswer::No};
     platform->executablePath = executable;
-    EXPECT_EQ(DiscoverInstallation(), Discovery::Abort) << executable;
-    EXPECT_EQ(TextOf(gState.InstallRoot), "") << executable;
-    EXPECT_EQ(TextOf(gState.LogPath), "") << executable;
+    EXPECT_EQ(Start(), false) << executable;
+    EXPECT_EQ(AddOn().installRoot, "") << executable;
+    EXPECT_EQ(AddOn().logPath, "") << executable;
     const Events expected = {kMissingV4Box, kClose};
     EXPECT_EQ(platform->events, expected) << executable;
   }
@@ -216,9 +223,9 @@ TEST_F(InstallationTest, AnInstallRootTooLongForItsFilesEndsAsAMissingConfigurat
   platform->executablePath = longRoot + kSep + "Utilities" + kSep + "Hangarscanv4";
   platform->yesNoAnswers = {BoxAnswer::No};
 
-  EXPECT_EQ(DiscoverInstallation(), Discovery::Abort);
+  EXPECT_EQ(Start(), false);
 
-  EXPECT_EQ(TextOf(gState.InstallRoot), longRoot + kSep);
+  EXPECT_EQ(AddOn().installRoot, longRoot + kSep);
   const Events expected = {kMissingV4Box, LogOf("Unable to find WingsteadP3D v4 - aborting\n"),
                            kClose};
   EXPECT_EQ(AfterHeader(), expected);
@@ -229,10 +236,10 @@ TEST_F(InstallationTest, AnInstallRootThatCannotBeStoredMakesNoLog) {
   platform->executablePath = longRoot + kSep + "Utilities" + kSep + "Hangarscanv4";
   platform->yesNoAnswers = {BoxAnswer::No};
 
-  EXPECT_EQ(DiscoverInstallation(), Discovery::Abort);
+  EXPECT_EQ(Start(), false);
 
-  EXPECT_EQ(TextOf(gState.InstallRoot), "");
-  EXPECT_EQ(TextOf(gState.LogPath), "");
+  EXPECT_EQ(AddOn().installRoot, "");
+  EXPECT_EQ(AddOn().logPath, "");
   const Events expected = {kMissingV4Box, kClose};
   EXPECT_EQ(platform->events, expected);
 }
@@ -240,12 +247,12 @@ TEST_F(InstallationTest, AnInstallRootThatCannotBeStoredMakesNoLog) {
 TEST_F(InstallationTest, ASceneryRootLongerThan259CharactersAborts) {
   const std::string fits(kMaxPathLength - 8, 'r');  // with the separator and "scenery": 259
   Config("Prepar3DPathv4.cfg", "P3DROOTDIR=" + fits + "\r\n");
-  EXPECT_EQ(DiscoverInstallation(), Discovery::Ready);
-  EXPECT_EQ(TextOf(gState.SceneryRoot).size(), kMaxPathLength);
+  EXPECT_EQ(Start(), true);
+  EXPECT_EQ(Found().sceneryRoot.size(), kMaxPathLength);
 
   platform->events.clear();
   Config("Prepar3DPathv4.cfg", "P3DROOTDIR=" + fits + "r\r\n");
-  EXPECT_EQ(DiscoverInstallation(), Discovery::Abort);
+  EXPECT_EQ(Start(), false);
   const Events expected = {kNoRootBox, LogOf("P3DROOTDIR path too long - aborting\n"), kClose};
   EXPECT_EQ(AfterHeader(), expected);
 }

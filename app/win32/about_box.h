@@ -5,9 +5,9 @@
 
 namespace hangarscan {
 
-class CAboutDlg {
+class AboutBox {
  public:
-  explicit CAboutDlg(HINSTANCE instance) : instance_(instance) {}
+  explicit AboutBox(HINSTANCE instance) : instance_(instance) {}
 
   // Shows the box over the owner until OK, Escape or its close box.
   void DoModal(HWND owner);

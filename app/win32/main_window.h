@@ -5,14 +5,15 @@
 
 #include <windows.h>
 
+#include "app/program.h"
 #include "app/refresh_runner.h"
 #include "platform/win32/win32_platform.h"
 
 namespace hangarscan {
 
-class CQuillmereDlg {
+class MainWindow {
  public:
-  CQuillmereDlg(HINSTANCE instance, Win32Platform& platform);
+  MainWindow(HINSTANCE instance, Win32Platform& platform);
 
   // Shows the window until it closes.
   void DoModal();
@@ -32,6 +33,7 @@ class CQuillmereDlg {
 
   HINSTANCE instance_;
   Win32Platform& platform_;
+  Program program_;
   HWND window_ = nullptr;
   HICON icon_;
   HICON smallIcon_;

@@ -1,17 +1,17 @@
-#include "refresh/refresh_command.h"
+#include "refresh/refresh.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "base/refresh_state.h"
+#include "base/airport_tables.h"
 #include "base/text.h"
-#include "bgl/bgl_file.h"
+#include "bgl/bgl_decoder.h"
 #include "bglwriter/bgl_writer.h"
-#include "env/run_log.h"
 #include "platform/file_hooks.h"
 #include "tests/support/test_env.h"
 
@@ -22,19 +22,20 @@ using Kind = PlatformEvent::Kind;
 
 // The table is filled through the airport pass of the one BGL file in the scenery, as the
 // decoders fill it: whatever the test puts into gDecode runs there.
-std::function<void()> gDecode;
+std::function<void(BglDecoder&)> gDecode;
 
-Flow Decode(int) {
-  if (gDecode) gDecode();
+Flow Decode(BglDecoder& decoder, int) {
+  if (gDecode) gDecode(decoder);
   return Flow::GoOn;
 }
-void StoreAirports(int count) {
+void StoreAirports(BglDecoder& decoder, int count) {
+  AirportTables& tables = decoder.Tables();
   for (int i = 0; i < count; ++i) {
     std::array<char, 32> line;
     FormatText(line.data(), line.size(), "%012d;A;B;\n", i);
-    fixture::StoreTableLine(TextOf(line));
+    fixture::StoreTableLine(tables, TextOf(line));
   }
-  gState.Counters.MaxLineLength = 19;
+  tables.Counters.MaxLineLength = 19;
 }
 
 const std::string kNoData =
@@ -48,7 +49,6 @@ class RefreshCommandTest : public fixture::CoreTest {
     gDecode = nullptr;
     std::filesystem::create_directories(dir.Join("Bin"));
     std::filesystem::create_directories(dir.Join("P3D/scenery"));
-    CopyText(gState.SceneryRoot, dir.Join("P3D/scenery"));
     fixture::BglFile file;
     file.AddSection(kSectionAirport);
     file.WriteTo(dir.Join("P3D/scenery/APX41.BGL"));
@@ -60,16 +60,15 @@ class RefreshCommandTest : public fixture::CoreTest {
   std::vector<PlatformEvent> Of(Kind kind) const { return platform->Only(kind); }
 
  private:
-  fixture::ScopedOverride<SectionHandlers> handlers_{
-      BglSectionHandlers(),
-      {Decode, fixture::SkipSection, fixture::SkipSubstitution, fixture::SkipSection}};
+  fixture::UseSections sections_{
+      parts, {Decode, fixture::SkipSection, fixture::SkipSubstitution, fixture::SkipSection}};
 };
 
 TEST_F(RefreshCommandTest, AWrittenRunLogsItsDurationAndTheSummaryInItsOrder) {
   platform->clockReadings = {5000, 15025};  // 10,025 ms: 10.025 as a float is just below
-  gDecode = [] {
-    StoreAirports(10000);
-    RefreshCounters& c = gState.Counters;
+  gDecode = [](BglDecoder& d) {
+    StoreAirports(d, 10000);
+    RefreshCounters& c = d.Tables().Counters;
     c.AirportStructures = 10001;
     c.RunwaysFound = 2;
     c.AirportsWithoutRunway = 3;
@@ -121,7 +120,7 @@ class RefreshThresholdTest : public RefreshCommandTest,
 
 TEST_P(RefreshThresholdTest, BothThresholdsAreStrictLowerBounds) {
   const int airports = GetParam().airports;
-  gDecode = [airports] { StoreAirports(airports); };
+  gDecode = [airports](BglDecoder& d) { StoreAirports(d, airports); };
 
   RunRefresh();
 
@@ -163,9 +162,9 @@ class MissedCorrectionTest : public RefreshCommandTest,
 
 TEST_P(MissedCorrectionTest, TheSummaryExplainsMissedCorrections) {
   const int missed = GetParam().count;
-  gDecode = [missed] {
-    StoreAirports(10000);
-    gState.Counters.CorrectionsMissed = missed;
+  gDecode = [missed](BglDecoder& d) {
+    StoreAirports(d, 10000);
+    d.Tables().Counters.CorrectionsMissed = missed;
   };
   RunRefresh();
   const std::string log = LogTexts();
@@ -192,10 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RefreshCommandTest, AnErrorDuringTheWalkEndsWithTheErrorsStatusThoughTheFileIsWritten) {
   platform->clockReadings = {0, 1234};
-  gDecode = [] {
-    StoreAirports(10000);
-    ReportError("Error TestLenghtOfResult> 999 -  See Log file", "Error!", "%s%s\n",
-                "Error TestLenghtOfResult> 999 - bypassing airport", "x.bgl");
+  gDecode = [](BglDecoder& d) {
+    StoreAirports(d, 10000);
+    d.Report().Error("Error TestLenghtOfResult> 999 -  See Log file", "Error!", "%s%s\n",
+                     "Error TestLenghtOfResult> 999 - bypassing airport", "x.bgl");
   };
 
   RunRefresh();
@@ -209,20 +208,20 @@ TEST_F(RefreshCommandTest, AnErrorDuringTheWalkEndsWithTheErrorsStatusThoughTheF
       {Kind::Status, BoxKind::Ok, "",
        "Completed but with ERRORS: 10000 airports found. See log !"}};
   EXPECT_EQ(Of(Kind::Status), statuses);
-  EXPECT_EQ(gState.ErrorCount, 1);
+  EXPECT_EQ(ErrorCount(), 1);
 }
 
 TEST_F(RefreshCommandTest, TheDurationIsRightAcrossTheWrapOfTheMillisecondClock) {
   platform->clockReadings = {0xFFFFFF00u, 0x10u};  // 272 ms
-  gDecode = [] { StoreAirports(10000); };
+  gDecode = [](BglDecoder& d) { StoreAirports(d, 10000); };
   RunRefresh();
   EXPECT_NE(LogTexts().find("Completed in 0.27 seconds."), std::string::npos);
 }
 
 TEST_F(RefreshCommandTest, AMissingSceneryRootGivesOneErrorAndTheNoDataOutcome) {
-  CopyText(gState.SceneryRoot, dir.Join("nowhere/scenery"));
+  installation.sceneryRoot = dir.Join("nowhere/scenery");
   RunRefresh();
-  EXPECT_EQ(gState.ErrorCount, 1);
+  EXPECT_EQ(ErrorCount(), 1);
   EXPECT_EQ(LogTexts(),
             "Refresh database starting...\n"
             "Error INVALID_HANDLE_VALUE in FindFirstFile" +
@@ -232,7 +231,7 @@ TEST_F(RefreshCommandTest, AMissingSceneryRootGivesOneErrorAndTheNoDataOutcome) 
 }
 
 TEST_F(RefreshCommandTest, AFailedWriteEndsTheRunWithoutCompletionAndKeepsTheOldFile) {
-  gDecode = [] { StoreAirports(10000); };
+  gDecode = [](BglDecoder& d) { StoreAirports(d, 10000); };
   RunRefresh();
   const auto first = fixture::ReadFileBytes(DatabasePath());
   platform->events.clear();
@@ -247,37 +246,48 @@ TEST_F(RefreshCommandTest, AFailedWriteEndsTheRunWithoutCompletionAndKeepsTheOld
 }
 
 TEST_F(RefreshCommandTest, EachRunStartsFromAnEmptyTableAndATooSmallOneKeepsTheOldFile) {
-  gDecode = [] { StoreAirports(10000); };
+  gDecode = [](BglDecoder& d) { StoreAirports(d, 10000); };
   RunRefresh();
   const auto first = fixture::ReadFileBytes(DatabasePath());
-  gDecode = [] {
-    EXPECT_EQ(gState.Counters.AirportsStored, 0);
-    EXPECT_EQ(gState.AirportTable.Size(), 0);
-    StoreAirports(12);
+  gDecode = [](BglDecoder& d) {
+    EXPECT_EQ(d.Tables().Counters.AirportsStored, 0);
+    EXPECT_EQ(d.Tables().AirportTable.Size(), 0);
+    StoreAirports(d, 12);
   };
   RunRefresh();
   EXPECT_EQ(fixture::ReadFileBytes(DatabasePath()), first);
-  EXPECT_EQ(gState.Counters.AirportsStored, 12);
+  EXPECT_EQ(RefreshTables().Counters.AirportsStored, 12);
 }
 
-// A refresh asked for while one runs (from under one of its message boxes) is ignored.
+// A refresh asked for while one runs (from under one of its message boxes) is ignored: the
+// program runs one at a time.
 TEST_F(RefreshCommandTest, ARequestDuringARunIsIgnoredWithoutALogLine) {
+  const std::string config = "P3DROOTDIR=" + installation.prepar3dRoot + "\n";
+  fixture::WriteFile(dir.Join("Bin/Prepar3DPathv4.cfg"), {config.begin(), config.end()});
+  platform->executablePath = dir.Join("Utilities/Hangarscanv4");
+  RefreshOptions options;
+  options.decoder = parts;
+  Program program(*platform, options);
+  ASSERT_TRUE(program.Start());
+  platform->events.clear();
   int nested = 0;
-  gDecode = [&nested] {
-    StoreAirports(10000);
+  int stored = 0;
+  gDecode = [&](BglDecoder& d) {
+    StoreAirports(d, 10000);
     ++nested;
-    RunRefresh();
+    program.Refresh();
+    stored = d.Tables().Counters.AirportsStored;
   };
 
-  RunRefresh();
+  program.Refresh();
 
   EXPECT_EQ(nested, 1);
   const std::string log = LogTexts();
   EXPECT_EQ(log.find("Refresh database starting..."), log.rfind("Refresh database starting..."));
-  EXPECT_EQ(gState.Counters.AirportsStored, 10000);
+  EXPECT_EQ(stored, 10000);
   EXPECT_EQ(Of(Kind::Status).size(), 1u);
   // Once the run is over, the next request runs again.
-  RunRefresh();
+  program.Refresh();
   EXPECT_EQ(nested, 2);
 }
 

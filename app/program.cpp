@@ -1,0 +1,47 @@
+#include "app/program.h"
+
+namespace hangarscan {
+namespace {
+
+// Marks a refresh in progress for its whole length, whichever way it ends.
+class RefreshingGuard {
+ public:
+  explicit RefreshingGuard(std::atomic<bool>& refreshing) : refreshing_(refreshing) {}
+  ~RefreshingGuard() { refreshing_ = false; }
+  RefreshingGuard(const RefreshingGuard&) = delete;
+  RefreshingGuard& operator=(const RefreshingGuard&) = delete;
+
+ private:
+  std::atomic<bool>& refreshing_;
+};
+
+}  // namespace
+
+Program::Program(Platform& platform, RefreshOptions options)
+    : platform_(platform),
+      options_(std::move(options)),
+      addOn_(LocateAddOnFolder(platform.ExecutablePath())),
+      log_(addOn_.logPath) {}
+
+bool Program::Start(std::string_view buildDate) {
+  log_.Create(buildDate, platform_.LocalTime());
+  Reporter report(host_);
+  installation_ = ReadInstallation(addOn_, report);
+  if (installation_) return true;
+  platform_.RequestClose();
+  return false;
+}
+
+void Program::Refresh() {
+  if (!installation_ || refreshing_.exchange(true)) return;
+  const RefreshingGuard guard(refreshing_);
+  hangarscan::Refresh(*installation_, platform_, host_, pacer_, options_).Run();
+}
+
+void Program::OpenLog() {
+  host_.WriteLog("Open log button clicked\n");
+  const std::string path = addOn_.installRoot + "log.txt";
+  if (path.size() <= kMaxPathLength) platform_.ShellOpen(path);
+}
+
+}  // namespace hangarscan

@@ -1,0 +1,66 @@
+// The program behind the main window, the same on every build: start-up, the refresh button and
+// the "Open log" button. It is the core's host (base/host.h) over the platform and the run log,
+// and it runs the refreshes: one at a time, each a refresh object of its own, with the progress
+// texts paced over all of them.
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/run_log.h"
+#include "base/airport_tables.h"
+#include "base/host.h"
+#include "env/installation.h"
+#include "platform/platform.h"
+#include "refresh/refresh.h"
+
+namespace hangarscan {
+
+// The core's boxes, log and status go to the window or the console through the platform.
+class ProgramHost : public Host {
+ public:
+  ProgramHost(Platform& platform, RunLog& log) : platform_(platform), log_(log) {}
+  BoxAnswer ShowBox(BoxKind kind, std::string_view caption, std::string_view text) override {
+    return platform_.ShowMessageBox(kind, caption, text);
+  }
+  void WriteLog(std::string_view text) override { log_.Append(text); }
+  void ShowStatus(std::string_view text) override { platform_.SetStatusText(text); }
+
+ private:
+  Platform& platform_;
+  RunLog& log_;
+};
+
+class Program {
+ public:
+  explicit Program(Platform& platform, RefreshOptions options = {});
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Starts the log of the add-on folder the executable lies in and reads the installation.
+  // False when the program is to end: the main window has then been asked to close.
+  bool Start(std::string_view buildDate = __DATE__);
+  // The refresh button. A request while a refresh runs (from under one of its boxes, or from the
+  // window while its thread runs) is ignored.
+  void Refresh();
+  // The "Open log" button: logs the click, then has the shell open the log.
+  void OpenLog();
+
+  const AddOnFolder& addOn() const { return addOn_; }
+  // What start-up found; none before it, or when it ended the program.
+  const std::optional<Installation>& installation() const { return installation_; }
+
+ private:
+  Platform& platform_;
+  RefreshOptions options_;
+  AddOnFolder addOn_;
+  RunLog log_;
+  ProgramHost host_{platform_, log_};
+  std::optional<Installation> installation_;
+  StatusPacer pacer_;
+  std::atomic<bool> refreshing_ = false;
+};
+
+}  // namespace hangarscan

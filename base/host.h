@@ -1,0 +1,58 @@
+// The one way the core acts on the world: message boxes, the run log, the status text, and the
+// events of a refresh that a report of it needs. The program implements it over the window or the
+// console (app/); tests implement it to record. The core never reaches a box, the status or the
+// log file any other way.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace hangarscan {
+
+enum class SourceKind { SceneryFolder, SceneryLibraryArea, AddOnPackage };
+
+// A folder the refresh walks, in walk order; the first is the scenery folder.
+struct SourceStart {
+  int index;
+  SourceKind kind;
+  std::string_view title;  // the area's Title, the package's name; empty for the scenery folder
+  std::string_view folder;
+};
+
+enum class LineChange {
+  Stored,     // a new line at the end of the table
+  Replaced,   // an add-on airport's line in place of a stock one
+  Corrected,  // a stored line's position and altitude rewritten
+};
+
+struct AirportLineEvent {
+  LineChange change;
+  int line;  // its place in the table
+  int source;
+  std::uint32_t identField;
+  std::string_view ident;
+  std::string_view name;  // empty for a correction
+  double latitude;
+  double longitude;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  virtual BoxAnswer ShowBox(BoxKind kind, std::string_view caption, std::string_view text) = 0;
+  // Appends the text to the run log as it is; the log turns each line feed into CR LF.
+  virtual void WriteLog(std::string_view text) = 0;
+  virtual void ShowStatus(std::string_view text) = 0;
+
+  virtual void OnSourceBegins(const SourceStart& /*source*/) {}
+  // A BGL file was opened and read, whatever came of it.
+  virtual void OnBglDecoded(std::string_view /*path*/) {}
+  virtual void OnAirportLine(const AirportLineEvent& /*line*/) {}
+  // An error of the run, as its log line words it.
+  virtual void OnError(std::string_view /*logText*/) {}
+};
+
+}  // namespace hangarscan

@@ -1,0 +1,191 @@
+#include "bgl/bgl_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <string>
+
+#include "bgl/airport_section.h"
+#include "bgl/byte_reader.h"
+#include "bgl/ils_section.h"
+#include "bgl/ils_substitution.h"
+#include "bgl/name_list_section.h"
+#include "bgl/read_ahead.h"
+
+namespace hangarscan {
+
+SectionHandlers StandardSectionHandlers() {
+  return {ReadAirportSection, ReadIlsSection, SubstituteIlsData, ReadNameListSection};
+}
+
+std::unique_ptr<std::uint8_t[]> AllocateHeapBuffer(std::size_t bytes) {
+  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[bytes]);
+}
+
+BglDecoder::BglDecoder(AirportTables& tables, Reporter& report, StatusPacer& pacer,
+                       const DecoderParts& parts)
+    : tables_(tables), report_(report), pacer_(pacer), parts_(parts) {}
+
+void BglDecoder::UseReadAhead(ReadAhead* readAhead) {
+  readAhead_ = readAhead;
+  cursor_ = {};
+}
+
+std::size_t BglDecoder::Read(std::span<std::uint8_t> buffer) {
+  if (cursor_.image == nullptr) return current_.Read(buffer.data(), buffer.size());
+  if (const auto bytes = cursor_.image->Find(cursor_.position, buffer.size())) {
+    std::copy(bytes->begin(), bytes->end(), buffer.begin());
+    cursor_.position += bytes->size();
+    cursor_.fileThere = false;
+    return bytes->size();
+  }
+  if (!cursor_.fileThere && !current_.Seek(cursor_.position)) return 0;
+  const std::size_t read = current_.Read(buffer.data(), buffer.size());
+  cursor_.position += read;
+  cursor_.fileThere = true;
+  return read;
+}
+
+// Any offset within a regular file can be sought; the file itself answers for one beyond it.
+bool BglDecoder::MoveTo(std::uint64_t offset) {
+  if (cursor_.image != nullptr && offset <= cursor_.image->stamp.size) {
+    cursor_.position = offset;
+    cursor_.fileThere = false;
+    return true;
+  }
+  if (!current_.Seek(offset)) return false;
+  cursor_.position = offset;
+  cursor_.fileThere = true;
+  return true;
+}
+
+bool BglDecoder::CheckedRead(std::string_view label, std::span<std::uint8_t> buffer) {
+  if (Read(buffer) == buffer.size()) return true;
+  ReportReadError(label);
+  return false;
+}
+
+bool BglDecoder::Seek(std::uint64_t offset, std::string_view label) {
+  if (MoveTo(offset)) return true;
+  ReportReadError(label);
+  return false;
+}
+
+std::uint64_t BglDecoder::BytesLeft() {
+  if (cursor_.image == nullptr) return current_.BytesLeft();
+  const std::uint64_t size = cursor_.image->stamp.size;
+  return cursor_.position < size ? size - cursor_.position : 0;
+}
+
+void BglDecoder::ReportReadError(std::string_view label) {
+  auto& scratch = file_->MessageScratch;
+  const int length = FormatText(scratch.data(), scratch.size(),
+                                "\r\n Error reading '%.*s' !!!\r\n  Bypassing this BGL: %s\r\n",
+                                static_cast<int>(label.size()), label.data(), path_.data());
+  report_.LogError("%s\n", scratch.data());
+  FormatText(scratch.data() + length, scratch.size() - static_cast<std::size_t>(length), "%s",
+             "\r\nSee log file for details");
+  report_.Box(BoxKind::Ok, "Error !", TextOf(scratch));
+}
+
+Flow BglDecoder::ReadSubSecPtrTable(int sectionIndex, std::string_view label) {
+  const SectionPointer& section = file_->Sections[sectionIndex];
+  if (section.SubsectionCount > kSubSecPtrEntries) {
+    report_.Error("ERROR NumSubSection>1000 See log file", "Error !", "%s\n",
+                  "Error, NumSubSection>1000 - bypassing this BGL");
+    return Flow::Abandon;
+  }
+  if (!Seek(section.SubsectionTableOffset, label)) return Flow::Abandon;
+  for (std::uint32_t i = 0; i < section.SubsectionCount; ++i) {
+    std::array<std::uint8_t, kSubSecPtrBytes> raw{};
+    if (!CheckedRead(label, raw)) return Flow::Abandon;
+    file_->SubSecPtrs[i] = {U32At(raw, 4), U32At(raw, 8), U32At(raw, 12)};
+  }
+  return Flow::GoOn;
+}
+
+Flow BglDecoder::ForEachSubsection(int sectionIndex, std::string_view label,
+                                   SubsectionReader readSubsection) {
+  if (ReadSubSecPtrTable(sectionIndex, label) == Flow::Abandon) return Flow::Abandon;
+  const std::uint32_t subsections = file_->Sections[sectionIndex].SubsectionCount;
+  for (std::uint32_t j = 0; j < subsections; ++j) {
+    if (readSubsection(*this, file_->SubSecPtrs[j]) == Flow::Abandon) return Flow::Abandon;
+  }
+  return Flow::GoOn;
+}
+
+// The bytes read ahead for the file just opened, when it is still the file they were read from.
+const FileImage* BglDecoder::StillTheFile(const FileImage* image) {
+  FileStamp now;
+  return image != nullptr && current_.Stamp(now) && now == image->stamp ? image : nullptr;
+}
+
+// Opens the file as the current one, first closing one an abandoned file left open.
+bool BglDecoder::Open(std::string_view path) {
+  current_.Close();
+  cursor_ = {};
+  const FileImage* image = readAhead_ != nullptr ? readAhead_->Take(path) : nullptr;
+  // A path that does not fit the path buffer cannot be opened as asked; report it as unopenable.
+  if (path.size() < path_.size()) {
+    CopyText(path_, path);
+    if (current_.Open(std::string(path))) {
+      cursor_.image = StillTheFile(image);
+      return true;
+    }
+  }
+  report_.Error("Error unable to open BGL - See log file", "Error !", "%s%.*s\n",
+                "Error, unable to open BGL:", static_cast<int>(path.size()), path.data());
+  return false;
+}
+
+Flow BglDecoder::ReadSectionTable() {
+  std::array<std::uint8_t, kBglHeaderBytes> header{};
+  if (!CheckedRead("BGLHEADER", header)) return Flow::Abandon;
+  BglFileTables& file = *file_;
+  file.NumSection = U32At(header, 20);
+  if (file.NumSection > kMaxSections) {
+    report_.Error("ERROR NumSection>990 See log file", "Error !", "%s\n",
+                  "Error, NumSection>990 - bypassing this BGL");
+    return Flow::Abandon;
+  }
+  for (std::uint32_t i = 0; i < file.NumSection; ++i) {
+    std::array<std::uint8_t, kSectionPointerBytes> raw{};
+    if (!CheckedRead("SECTIONPOINTER", raw)) return Flow::Abandon;
+    file.Sections[i] = {U32At(raw, 0), U32At(raw, 8), U32At(raw, 12)};
+  }
+  return Flow::GoOn;
+}
+
+// Pass 1 takes airports and navaids, in section-table order; pass 2 takes the name lists.
+Flow BglDecoder::RunPass(bool namePass) {
+  const SectionHandlers& handlers = parts_.Sections;
+  for (std::uint32_t i = 0; i < file_->NumSection; ++i) {
+    const std::uint32_t type = file_->Sections[i].Type;
+    const int index = static_cast<int>(i);
+    Flow flow = Flow::GoOn;
+    if (namePass && type == kSectionNameList) flow = handlers.NameList(*this, index);
+    if (!namePass && type == kSectionAirport) flow = handlers.Airport(*this, index);
+    if (!namePass && type == kSectionNavaid) flow = handlers.Ils(*this, index);
+    if (flow == Flow::Abandon) return flow;
+  }
+  return Flow::GoOn;
+}
+
+void BglDecoder::DecodeFile(std::string_view path) {
+  if (tables_.Counters.AirportsStored >= kTableLines) {
+    if (readAhead_ != nullptr) readAhead_->End();
+    return;
+  }
+  if (!Open(path)) return;
+  report_.host().OnBglDecoded(path);
+  file_->iAirpNmbr = 0;
+  file_->IlsFragmentCount = 0;
+  file_->IlsPlaceholderCount = 0;
+  if (ReadSectionTable() == Flow::Abandon) return;
+  if (RunPass(false) == Flow::Abandon) return;
+  parts_.Sections.SubstituteIls(*this);
+  if (RunPass(true) == Flow::Abandon) return;
+  current_.Close();
+}
+
+}  // namespace hangarscan

@@ -1,0 +1,124 @@
+// The decoder of BGL scenery files: for each file the walk hands over, its header, section table
+// and subsection tables, the two passes that hand sections to their decoders, and the checked
+// reads every decoder uses. A fault costs either one airport (the decoder goes on) or the whole
+// file ("bypassing this BGL": decoding returns at once and the file stays open until the next
+// file starts).
+//
+// One decoder serves one refresh: it stores what it finds in that refresh's airport tables and
+// reports through its reporter. Its working storage is its own (bgl/file_tables.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "base/airport_tables.h"
+#include "base/reporter.h"
+#include "base/zeroed_box.h"
+#include "bgl/file_tables.h"
+#include "bgl/flow.h"
+#include "platform/file_io.h"
+#include "platform/platform.h"
+
+namespace hangarscan {
+
+class BglDecoder;
+class ReadAhead;
+struct FileImage;
+
+// The decoders the file's passes hand sections to.
+struct SectionHandlers {
+  Flow (*Airport)(BglDecoder& decoder, int sectionIndex);
+  Flow (*Ils)(BglDecoder& decoder, int sectionIndex);
+  void (*SubstituteIls)(BglDecoder& decoder);
+  Flow (*NameList)(BglDecoder& decoder, int sectionIndex);
+};
+SectionHandlers StandardSectionHandlers();
+
+// Gives a heap buffer for a record too large for the decoder's own (null when none is
+// available).
+using HeapBufferAllocator = std::unique_ptr<std::uint8_t[]> (*)(std::size_t bytes);
+std::unique_ptr<std::uint8_t[]> AllocateHeapBuffer(std::size_t bytes);
+
+// The parts of a decoder that tests put others in place of, to watch the passes or the heap
+// buffers, or to make them fail.
+struct DecoderParts {
+  SectionHandlers Sections = StandardSectionHandlers();
+  HeapBufferAllocator HeapBuffers = AllocateHeapBuffer;
+};
+
+class BglDecoder {
+ public:
+  BglDecoder(AirportTables& tables, Reporter& report, StatusPacer& pacer,
+             const DecoderParts& parts = {});
+  BglDecoder(const BglDecoder&) = delete;
+  BglDecoder& operator=(const BglDecoder&) = delete;
+
+  // Decodes one file into the airport tables.
+  void DecodeFile(std::string_view path);
+  // The read-ahead that serves the files to come; null for none. The decoder forgets the one it
+  // had, so it may end.
+  void UseReadAhead(ReadAhead* readAhead);
+  // The scenery source (its index in walk order) the files to come belong to.
+  void SetSource(int source) { source_ = source; }
+
+  AirportTables& Tables() const { return tables_; }
+  Reporter& Report() const { return report_; }
+  StatusPacer& Pacer() const { return pacer_; }
+  const DecoderParts& Parts() const { return parts_; }
+  BglFileTables& File() const { return *file_; }
+  int Source() const { return source_; }
+  // The path of the file being decoded, or last decoded.
+  std::string_view Path() const { return TextOf(path_); }
+  // A file abandoned stays open until the next one starts.
+  bool FileLeftOpen() const { return current_.IsOpen(); }
+
+  // Reads buffer.size() bytes at the current position of the file (from its bytes read ahead
+  // where they hold them). False, after the read-error report naming `label`, when fewer arrived;
+  // the caller then abandons the file.
+  bool CheckedRead(std::string_view label, std::span<std::uint8_t> buffer);
+  // Moves to an absolute offset; a failed seek is reported like a short read of `label`.
+  bool Seek(std::uint64_t offset, std::string_view label);
+  // Bytes from the current position to the end of the file.
+  std::uint64_t BytesLeft();
+  // A read of the file came up short: one more error, the log line, then the box.
+  void ReportReadError(std::string_view label);
+
+  // Reads the SubSecPtr entries of section table entry `sectionIndex` into File().SubSecPtrs.
+  Flow ReadSubSecPtrTable(int sectionIndex, std::string_view label);
+  // Reads the section's SubSecPtr entries under `label`, then hands each subsection in turn to
+  // `readSubsection`; Abandon as soon as either asks for it.
+  using SubsectionReader = Flow (*)(BglDecoder& decoder, const SubSecPtr& subsection);
+  Flow ForEachSubsection(int sectionIndex, std::string_view label, SubsectionReader readSubsection);
+
+ private:
+  // The current file's bytes read ahead, while they are the file's: a read they hold is served
+  // from them, any other goes to the file from where the decoder stands, so each read gives what
+  // the file gives.
+  struct ReadAheadCursor {
+    const FileImage* image = nullptr;
+    std::uint64_t position = 0;
+    bool fileThere = true;  // the file stands at `position`
+  };
+
+  std::size_t Read(std::span<std::uint8_t> buffer);
+  bool MoveTo(std::uint64_t offset);
+  const FileImage* StillTheFile(const FileImage* image);
+  bool Open(std::string_view path);
+  Flow ReadSectionTable();
+  Flow RunPass(bool namePass);
+
+  AirportTables& tables_;
+  Reporter& report_;
+  StatusPacer& pacer_;
+  DecoderParts parts_;
+  ZeroedBox<BglFileTables> file_;
+  BinaryInFile current_;
+  PathText path_{};
+  ReadAheadCursor cursor_;
+  ReadAhead* readAhead_ = nullptr;
+  int source_ = 0;
+};
+
+}  // namespace hangarscan

@@ -1,0 +1,80 @@
+// The working storage of the decoders for the BGL file being decoded: its section and subsection
+// tables, its airport slots and ILS fragments, the record being read, the buffers records are
+// read into and the name tables of its name lists. Not cleared between files: only what the
+// current file wrote is ever read.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "bgl/airport_slots.h"
+
+namespace hangarscan {
+
+inline constexpr std::uint32_t kMaxSections = 990;
+inline constexpr int kSectionTableEntries = 1000;
+inline constexpr int kSubSecPtrEntries = 1000;
+inline constexpr std::size_t kBglHeaderBytes = 56;
+inline constexpr std::size_t kSectionPointerBytes = 20;
+inline constexpr std::size_t kSubSecPtrBytes = 16;
+
+inline constexpr std::uint32_t kSectionAirport = 3;
+inline constexpr std::uint32_t kSectionNavaid = 19;
+inline constexpr std::uint32_t kSectionNameList = 39;
+
+struct SectionPointer {
+  std::uint32_t Type;
+  std::uint32_t SubsectionCount;
+  std::uint32_t SubsectionTableOffset;  // file offset of the section's SubSecPtr entries
+};
+
+struct SubSecPtr {
+  std::uint32_t RecordCount;
+  std::uint32_t FileOffset;  // of the subsection's first record
+  std::uint32_t DataSize;    // bytes of the subsection's data
+};
+
+inline constexpr int kIlsFragmentEntries = 802;
+inline constexpr std::size_t kIlsFragmentBytes = 150;
+using IlsFragment = std::array<char, kIlsFragmentBytes>;
+
+// Remainders of airport records up to this size go into the record buffer; larger ones take a
+// heap buffer.
+inline constexpr std::size_t kRecordBufferLimit = 50000;
+// Sub-record areas of ILS records up to this size go into the area buffer; larger ones take a
+// heap buffer.
+inline constexpr std::size_t kIlsRecordBufferLimit = 4096;
+// A name-list record from its byte 42 on, and one name entry for any 16-bit count.
+inline constexpr std::size_t kNameListDataBytes = 1000000;
+using NameTable = std::array<std::string_view, 65536>;
+inline constexpr std::size_t kMessageScratchBytes = 40000;
+
+struct BglFileTables {
+  std::uint32_t NumSection;
+  std::array<SectionPointer, kSectionTableEntries> Sections;
+  std::array<SubSecPtr, kSubSecPtrEntries> SubSecPtrs;  // of the section being decoded
+  std::int32_t iAirpNmbr;                               // airport slots in use
+  std::int32_t IlsFragmentCount;                        // ILS fragments rendered from this file
+  std::int32_t IlsPlaceholderCount;  // ILS placeholders written into runway texts
+
+  std::array<BglAirportSlot, kAirportSlots> AirportSlots;
+  // Entries below IlsFragmentCount belong to the current file; the others hold stale text.
+  std::array<IlsFragment, kIlsFragmentEntries> IlsFragments;
+  AirportWork Airport;  // the airport record being decoded
+
+  // Every read into a buffer is bounded by its data, so none needs slack after it or is ever
+  // cleared: each read overwrites exactly the bytes that are looked at.
+  std::array<std::uint8_t, kRecordBufferLimit> RecordBuffer;
+  std::array<std::uint8_t, kIlsRecordBufferLimit> AreaBuffer;
+  std::array<std::uint8_t, kNameListDataBytes> NameListData;
+  // The names of the name list being resolved; they point into NameListData.
+  NameTable AirportNames;
+  NameTable CountryNames;
+  NameTable CityNames;
+  // Texts the ILS substitution builds and the read-error report composes.
+  std::array<char, kMessageScratchBytes> MessageScratch;
+};
+
+}  // namespace hangarscan

@@ -1,0 +1,54 @@
+// One refresh, the main window's refresh button: the walk of every scenery folder Prepar3D
+// loads, each BGL file decoded into the airport tables, and the database written when at least
+// 10,000 airports were found. The object owns all that lives for one refresh (the airport
+// tables, the decoder with its working storage, the read-ahead, the error count) and acts on the
+// world only through the host and the platform it is given.
+#pragma once
+
+#include "base/airport_tables.h"
+#include "base/host.h"
+#include "base/reporter.h"
+#include "base/zeroed_box.h"
+#include "bgl/bgl_decoder.h"
+#include "bgl/read_ahead.h"
+#include "env/installation.h"
+#include "platform/platform.h"
+
+namespace hangarscan {
+
+struct RefreshOptions {
+  DecoderParts decoder;
+  bool readAhead = true;
+  ReadAheadLimits readAheadLimits;
+};
+
+class Refresh {
+ public:
+  // The pacer outlives the refresh: progress texts are paced over every refresh of the program.
+  Refresh(const Installation& installation, Platform& platform, Host& host, StatusPacer& pacer,
+          const RefreshOptions& options = {});
+  Refresh(const Refresh&) = delete;
+  Refresh& operator=(const Refresh&) = delete;
+
+  // Runs the refresh once and reports its outcome in the log, in boxes and on the status text.
+  // True when the database was written.
+  bool Run();
+
+  const AirportTables& Tables() const { return *tables_; }
+  int ErrorCount() const { return report_.ErrorCount(); }
+
+ private:
+  void Walk();
+  bool EnoughAirports();
+  void LogSummary();
+  void ReportCompletion(float seconds);
+
+  const Installation& installation_;
+  Platform& platform_;
+  Reporter report_;
+  RefreshOptions options_;
+  ZeroedBox<AirportTables> tables_;
+  BglDecoder decoder_;
+};
+
+}  // namespace hangarscan
