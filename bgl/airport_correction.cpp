@@ -28,7 +28,7 @@ Flow KeepCorrectionSlot(BglDecoder& d, BglAirportSlot& slot) {
   slot.RunwayText[0] = '\0';
   slot.ComText[0] = '\0';
   slot.IlsPending = 0;
-  if (++d.File().iAirpNmbr <= kMaxAirportSlotsInUse) return Flow::GoOn;
+  if (++d.File().slotsInUse <= kMaxAirportSlotsInUse) return Flow::GoOn;
   d.Report().Error("ERROR ! iAirpNmbrElevation > 800 - bypassing BGL see Log File !", "Error!",
                    "%s\n", "ERROR ! iAirpNmbr > 800 - bypassing BGL");
   return Flow::Abandon;

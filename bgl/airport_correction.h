@@ -17,7 +17,7 @@ enum class CorrectionOutcome {
   Abandon,    // marking the slot passed the slot limit; the file is abandoned, after the report
 };
 
-// `slot` is the decoder's slot iAirpNmbr with its FixedRecord and PositionKey filled;
+// `slot` is the decoder's slot slotsInUse with its FixedRecord and PositionKey filled;
 // `identText` is the airport's ident from DecodeICAONAME.
 CorrectionOutcome ApplyAirportCorrection(BglDecoder& decoder, BglAirportSlot& slot,
                                          std::string_view identText);

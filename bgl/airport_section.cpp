@@ -91,10 +91,10 @@ Flow StoreAirport(BglDecoder& d, BglAirportSlot& slot) {
   if (airport.RunwayCount == 0 && airport.HelipadCount == 1) ++counters.HelipadOnlyAirports;
   ++counters.AirportStructures;
   if (airport.RunwayCount == 0) ++counters.AirportsWithoutRunway;
-  airport.cComData.CopyTo(slot.ComText);
-  airport.cRunwayData.CopyTo(slot.RunwayText);
+  airport.comData.CopyTo(slot.ComText);
+  airport.runwayData.CopyTo(slot.RunwayText);
   slot.IlsPending = airport.IlsFlag == 1 ? 1 : 0;
-  if (++d.File().iAirpNmbr <= kMaxAirportSlotsInUse) return Flow::GoOn;
+  if (++d.File().slotsInUse <= kMaxAirportSlotsInUse) return Flow::GoOn;
   d.Report().Error("ERROR ! iAirpNmbr > 800 - bypassing BGL see Log File !", "Error!", "%s\n",
                    "ERROR ! iAirpNmbr > 800 - bypassing BGL");
   return Flow::Abandon;
@@ -110,7 +110,7 @@ Flow StoreOrCorrect(BglDecoder& d, BglAirportSlot& slot) {
 // Decodes the record at `recordAt`, the file being positioned there, and moves `recordAt` to
 // the next record of the subsection.
 Flow DecodeAirportRecord(BglDecoder& d, std::uint64_t& recordAt) {
-  BglAirportSlot& slot = d.File().AirportSlots[d.File().iAirpNmbr];
+  BglAirportSlot& slot = d.File().AirportSlots[d.File().slotsInUse];
   AirportWork& airport = d.File().Airport;
   if (!d.CheckedRead("airport section", slot.FixedRecord)) return Flow::Abandon;
   if (U16At(slot.FixedRecord, kFixedRecordIdAt) != kAirportRecordId) {
@@ -121,7 +121,7 @@ Flow DecodeAirportRecord(BglDecoder& d, std::uint64_t& recordAt) {
   }
   airport.Reset();
   const std::uint32_t size = U32At(slot.FixedRecord, kFixedRecordSizeAt);
-  const auto uiTotalSizeToRead = static_cast<std::int32_t>(size - kFixedRecordBytes);
+  const auto remainderSize = static_cast<std::int32_t>(size - kFixedRecordBytes);
 
   const std::uint32_t identField = AirportIdentField(slot);
   if (!DecodeICAONAME(airport.IdentText, identField)) {
@@ -129,14 +129,14 @@ Flow DecodeAirportRecord(BglDecoder& d, std::uint64_t& recordAt) {
                      "Error !", "%s 0x%08x\n",
                      "Error DecodeICAONAME return FALSE - bypassing airport",
                      static_cast<unsigned>(identField));
-    if (uiTotalSizeToRead <= 0) {
+    if (remainderSize <= 0) {
       recordAt += kFixedRecordBytes;
       return Flow::GoOn;
     }
     recordAt += size;
     return d.Seek(recordAt, "airport section") ? Flow::GoOn : Flow::Abandon;
   }
-  if (uiTotalSizeToRead <= 0) {
+  if (remainderSize <= 0) {
     d.Report().Error("Error uiTotalSizeToRead < 0 - bypassing airport, see log file", "Error !",
                      "%s\n", "Error Error uiTotalSizeToRead < 0 - bypassing airport");
     recordAt += kFixedRecordBytes;
@@ -147,7 +147,7 @@ Flow DecodeAirportRecord(BglDecoder& d, std::uint64_t& recordAt) {
                    U32At(slot.FixedRecord, kFixedLatitudeAt));
   airport.Altitude = AirportAltitudeField(slot);
   recordAt += size;
-  switch (ReadAndWalkRemainder(d, static_cast<std::size_t>(uiTotalSizeToRead))) {
+  switch (ReadAndWalkRemainder(d, static_cast<std::size_t>(remainderSize))) {
     case Remainder::Walked:
       return StoreOrCorrect(d, slot);
     case Remainder::Bypassed:
@@ -190,7 +190,7 @@ void WritePositionKey(std::array<char, kPositionKeyBytes>& key, std::uint32_t lo
 
 Flow ReadAirportSection(BglDecoder& decoder, int sectionIndex) {
   BglFileTables& file = decoder.File();
-  ClearSlotTexts(file.AirportSlots[file.iAirpNmbr]);
+  ClearSlotTexts(file.AirportSlots[file.slotsInUse]);
   return decoder.ForEachSubsection(sectionIndex, "&SubSecPtr[A]", ReadSubsection);
 }
 

@@ -1,7 +1,7 @@
 // The airport slots of the BGL file being decoded, and the working storage of the airport record
 // being read. The airport decoder fills one slot per airport; the ILS substitution, the
 // corrections and the name-list pass read them. Not cleared between files: only slots below the
-// file's iAirpNmbr belong to the current file.
+// file's slotsInUse belong to the current file.
 #pragma once
 
 #include <algorithm>
@@ -99,8 +99,8 @@ inline constexpr std::size_t kIdentWorkBytes = 50;
 
 // The airport record being decoded; reset for every record.
 struct AirportWork {
-  FragmentText<kFragmentTextBytes> cRunwayData;
-  FragmentText<kFragmentTextBytes> cComData;
+  FragmentText<kFragmentTextBytes> runwayData;
+  FragmentText<kFragmentTextBytes> comData;
   std::array<char, kIdentWorkBytes> IdentText{};  // from DecodeICAONAME
   double Altitude = 0.0;                          // the altitude field, thousandths of a metre
   std::int32_t RunwayCount = 0;
@@ -108,8 +108,8 @@ struct AirportWork {
   std::int32_t IlsFlag = 0;  // 1 once a runway wrote an ILS placeholder
 
   void Reset() {
-    cRunwayData.Clear();
-    cComData.Clear();
+    runwayData.Clear();
+    comData.Clear();
     IdentText[0] = '\0';
     Altitude = 0.0;
     RunwayCount = 0;

@@ -142,13 +142,13 @@ Flow BglDecoder::ReadSectionTable() {
   std::array<std::uint8_t, kBglHeaderBytes> header{};
   if (!CheckedRead("BGLHEADER", header)) return Flow::Abandon;
   BglFileTables& file = *file_;
-  file.NumSection = U32At(header, 20);
-  if (file.NumSection > kMaxSections) {
+  file.sectionCount = U32At(header, 20);
+  if (file.sectionCount > kMaxSections) {
     report_.Error("ERROR NumSection>990 See log file", "Error !", "%s\n",
                   "Error, NumSection>990 - bypassing this BGL");
     return Flow::Abandon;
   }
-  for (std::uint32_t i = 0; i < file.NumSection; ++i) {
+  for (std::uint32_t i = 0; i < file.sectionCount; ++i) {
     std::array<std::uint8_t, kSectionPointerBytes> raw{};
     if (!CheckedRead("SECTIONPOINTER", raw)) return Flow::Abandon;
     file.Sections[i] = {U32At(raw, 0), U32At(raw, 8), U32At(raw, 12)};
@@ -159,7 +159,7 @@ Flow BglDecoder::ReadSectionTable() {
 // Pass 1 takes airports and navaids, in section-table order; pass 2 takes the name lists.
 Flow BglDecoder::RunPass(bool namePass) {
   const SectionHandlers& handlers = parts_.Sections;
-  for (std::uint32_t i = 0; i < file_->NumSection; ++i) {
+  for (std::uint32_t i = 0; i < file_->sectionCount; ++i) {
     const std::uint32_t type = file_->Sections[i].Type;
     const int index = static_cast<int>(i);
     Flow flow = Flow::GoOn;
@@ -178,7 +178,7 @@ void BglDecoder::DecodeFile(std::string_view path) {
   }
   if (!Open(path)) return;
   report_.host().OnBglDecoded(path);
-  file_->iAirpNmbr = 0;
+  file_->slotsInUse = 0;
   file_->IlsFragmentCount = 0;
   file_->IlsPlaceholderCount = 0;
   if (ReadSectionTable() == Flow::Abandon) return;

@@ -13,10 +13,10 @@ namespace {
 
 constexpr std::uint16_t kLastComType = 15;
 
-Flow ReportComTextTooLong(Reporter& report, const FragmentText<kFragmentTextBytes>& cComData) {
+Flow ReportComTextTooLong(Reporter& report, const FragmentText<kFragmentTextBytes>& comData) {
   report.Error("ERROR ! cComData>2000 - bypassing BGL see Log file!", "Error!", "%s\n",
                "ERROR ! cComData>2000 - bypassing BGL, dump starting:");
-  report.Log("%s%s\n", "cComData:", cComData.c_str());
+  report.Log("%s%s\n", "cComData:", comData.c_str());
   report.Log("%s\n", "Dump end");
   return Flow::Abandon;
 }
@@ -52,15 +52,15 @@ MegahertzText::MegahertzText(std::uint32_t hertz) {
 }
 
 Flow AppendComFragment(BglDecoder& d, std::span<const std::uint8_t> subRecord) {
-  FragmentText<kFragmentTextBytes>& cComData = d.File().Airport.cComData;
+  FragmentText<kFragmentTextBytes>& comData = d.File().Airport.comData;
   const std::uint16_t type = U16At(subRecord, 6);
   if (type == 0 || type > kLastComType) return Flow::GoOn;
-  cComData.Append("~");
-  cComData.Append(MegahertzText(U32At(subRecord, 8)).view());
-  cComData.Append(",");
-  cComData.Append(NumberText(type).view());
-  cComData.Append(";");
-  if (cComData.size() > kMaxFragmentTextLength) return ReportComTextTooLong(d.Report(), cComData);
+  comData.Append("~");
+  comData.Append(MegahertzText(U32At(subRecord, 8)).view());
+  comData.Append(",");
+  comData.Append(NumberText(type).view());
+  comData.Append(";");
+  if (comData.size() > kMaxFragmentTextLength) return ReportComTextTooLong(d.Report(), comData);
   ++d.Tables().Counters.ComsFound;
   return Flow::GoOn;
 }

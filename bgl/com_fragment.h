@@ -1,5 +1,5 @@
 // One COM sub-record (id 0x0012) of an airport record rendered as "~<MHz>,<type>;" and appended
-// to the airport's cComData.
+// to the airport's comData.
 #pragma once
 
 #include <array>
@@ -32,7 +32,7 @@ struct MegahertzText {
 
 // Appends to the decoder's airport record. `subRecord` holds at least kComFieldsBytes. Types 1
 // to 15 append a fragment and raise ComsFound; other types are ignored. Abandon, after its
-// report, when cComData grows past 2,000 characters.
+// report, when comData grows past 2,000 characters.
 Flow AppendComFragment(BglDecoder& decoder, std::span<const std::uint8_t> subRecord);
 
 }  // namespace hangarscan

@@ -52,10 +52,10 @@ using NameTable = std::array<std::string_view, 65536>;
 inline constexpr std::size_t kMessageScratchBytes = 40000;
 
 struct BglFileTables {
-  std::uint32_t NumSection;
+  std::uint32_t sectionCount;
   std::array<SectionPointer, kSectionTableEntries> Sections;
   std::array<SubSecPtr, kSubSecPtrEntries> SubSecPtrs;  // of the section being decoded
-  std::int32_t iAirpNmbr;                               // airport slots in use
+  std::int32_t slotsInUse;                               // airport slots in use
   std::int32_t IlsFragmentCount;                        // ILS fragments rendered from this file
   std::int32_t IlsPlaceholderCount;  // ILS placeholders written into runway texts
 

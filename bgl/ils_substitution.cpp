@@ -116,7 +116,7 @@ void SubstituteIlsData(BglDecoder& decoder) {
   const std::span<char> scratch(file.MessageScratch);
   int replacements = 0;
   const int fragments = std::clamp(file.IlsFragmentCount, 0, kIlsFragmentEntries);
-  const int slots = std::clamp(file.iAirpNmbr, 0, kAirportSlots);
+  const int slots = std::clamp(file.slotsInUse, 0, kAirportSlots);
   for (int f = 0; f < fragments && replacements != file.IlsPlaceholderCount; ++f) {
     IlsFragment& fragment = file.IlsFragments[f];
     const std::string_view ident = FragmentIdent(fragment);

@@ -165,7 +165,7 @@ std::string_view Pick(const NameTable& table, std::uint32_t index, std::uint32_t
 
 // The first of the file's airport slots with this ident, or -1.
 int FindSlot(const BglFileTables& file, std::uint32_t identField) {
-  for (int i = 0; i < file.iAirpNmbr; ++i) {
+  for (int i = 0; i < file.slotsInUse; ++i) {
     if (AirportIdentField(file.AirportSlots[i]) == identField) return i;
   }
   return -1;

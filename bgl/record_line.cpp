@@ -80,8 +80,8 @@ void TellStored(BglDecoder& d, int i, const BglAirportSlot& slot, const Resolved
 Flow InsertRecordLine(BglDecoder& d, const ResolvedAirport& airport) {
   const BglAirportSlot& slot = d.File().AirportSlots[airport.SlotIndex];
   const LineFields fields = FieldsOf(slot, airport);
-  const auto TestLenghtOfResult = static_cast<int>(fields.Length());
-  if (TestLenghtOfResult > kMaxRecordLineLength) {
+  const auto lineLength = static_cast<int>(fields.Length());
+  if (lineLength > kMaxRecordLineLength) {
     d.Report().Error("Error TestLenghtOfResult> 999 -  See Log file", "Error!", "%s%.*s\n",
                      "Error TestLenghtOfResult> 999 - bypassing airport",
                      static_cast<int>(d.Path().size()), d.Path().data());
@@ -94,7 +94,7 @@ Flow InsertRecordLine(BglDecoder& d, const ResolvedAirport& airport) {
   std::array<char, kMaxRecordLineLength> line;
   tables.AirportTable.Append(fields.WriteTo(line));
   tables.AirportKeyList[i] = airport.EncodedIdent;
-  counters.MaxLineLength = std::max(counters.MaxLineLength, TestLenghtOfResult);
+  counters.MaxLineLength = std::max(counters.MaxLineLength, lineLength);
   if (i >= kTableLines) {
     ReportTableFull(d.Report(), i);
     return Flow::Abandon;

@@ -33,13 +33,13 @@ const char* DesignatorName(std::uint8_t designator) {
 }
 
 void AppendAltitudeField(AirportWork& airport) {
-  airport.cRunwayData.Append({&kAltitudeMarker, 1});
-  airport.cRunwayData.Append(NumberText(AltitudeValue(airport.Altitude)).view());
-  airport.cRunwayData.Append(";");
+  airport.runwayData.Append({&kAltitudeMarker, 1});
+  airport.runwayData.Append(NumberText(AltitudeValue(airport.Altitude)).view());
+  airport.runwayData.Append(";");
 }
 
 Flow ReportRunwayTextTooLong(Reporter& report, const AirportWork& airport) {
-  const char* text = airport.cRunwayData.c_str();
+  const char* text = airport.runwayData.c_str();
   report.Error("ERROR ! cRunwayData)>2000 ! - bypassing BGL see Log file", "Error!", "%s%s\n",
                "ERROR cRunwayData)>2000 - bypassing BGL dump starting:", text);
   report.Log("%s%s\n", "cRunwayData: ", text);
@@ -67,10 +67,10 @@ Flow AppendRunwayFragment(BglDecoder& d, std::span<const std::uint8_t> subRecord
   const auto primaryIls = PlaceholderFor(d, RunwayEnd::Primary, U32At(subRecord, 12));
   const auto secondaryIls = PlaceholderFor(d, RunwayEnd::Secondary, U32At(subRecord, 16));
 
-  if (airport.cRunwayData.empty()) AppendAltitudeField(airport);
+  if (airport.runwayData.empty()) AppendAltitudeField(airport);
 
   // "@R%u,%i,%s%s,%s%s%s%s;" appended piece by piece: the same text without a format's cost.
-  FragmentText<kFragmentTextBytes>& text = airport.cRunwayData;
+  FragmentText<kFragmentTextBytes>& text = airport.runwayData;
   text.Append("@R");
   text.Append(NumberText(U16At(subRecord, 6)).view());
   text.Append(",");
@@ -85,7 +85,7 @@ Flow AppendRunwayFragment(BglDecoder& d, std::span<const std::uint8_t> subRecord
   if (secondaryIls) text.Append(secondaryIls->view());
   text.Append(";");
 
-  if (airport.cRunwayData.size() > kMaxFragmentTextLength)
+  if (airport.runwayData.size() > kMaxFragmentTextLength)
     return ReportRunwayTextTooLong(d.Report(), airport);
   return Flow::GoOn;
 }

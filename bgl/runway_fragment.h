@@ -1,7 +1,7 @@
 // One runway sub-record (id 0x0004, or 0x003E as the Prepar3D v4 SDK writes it) of an airport
 // record rendered as its runway fragment,
 // "@R<surface>,<length>,<primary end>,<secondary end><placeholders>;", appended to the airport's
-// cRunwayData. The airport's first runway writes the altitude field before its fragment.
+// runwayData. The airport's first runway writes the altitude field before its fragment.
 #pragma once
 
 #include <array>
@@ -39,7 +39,7 @@ std::int32_t AltitudeValue(double altitude);
 
 // Appends to the decoder's airport record. `subRecord` holds at least kRunwayFieldsBytes. Raises
 // RunwaysFound, the airport's runway count and, per placeholder, IlsPlaceholderCount. Abandon,
-// after its report, when cRunwayData grows past 2,000 characters.
+// after its report, when runwayData grows past 2,000 characters.
 Flow AppendRunwayFragment(BglDecoder& decoder, std::span<const std::uint8_t> subRecord);
 
 }  // namespace hangarscan

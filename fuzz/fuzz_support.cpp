@@ -88,16 +88,16 @@ FixedAirportSlots::FixedAirportSlots(const std::vector<std::uint8_t>& airportFil
   FuzzRun run({StandardSectionHandlers().Airport, PassOver, NoSubstitution, PassOver});
   run.decoder().DecodeFile(path);
   const BglFileTables& file = run.decoder().File();
-  if (run.ErrorCount() != 0 || static_cast<std::size_t>(file.iAirpNmbr) != expectedSlots)
+  if (run.ErrorCount() != 0 || static_cast<std::size_t>(file.slotsInUse) != expectedSlots)
     Fail("the fixed airport file did not fill its slots");
-  slots_.assign(file.AirportSlots.begin(), file.AirportSlots.begin() + file.iAirpNmbr);
+  slots_.assign(file.AirportSlots.begin(), file.AirportSlots.begin() + file.slotsInUse);
   placeholders_ = file.IlsPlaceholderCount;
 }
 
 void FixedAirportSlots::Install(BglDecoder& decoder) const {
   BglFileTables& file = decoder.File();
   std::copy(slots_.begin(), slots_.end(), file.AirportSlots.begin());
-  file.iAirpNmbr = static_cast<std::int32_t>(slots_.size());
+  file.slotsInUse = static_cast<std::int32_t>(slots_.size());
   file.IlsPlaceholderCount = placeholders_;
 }
 
@@ -111,7 +111,7 @@ void FuzzRun::CheckTableInvariants() {
   const RefreshCounters& counters = tables_->Counters;
   if (counters.AirportsStored < 0 || counters.AirportsStored > kTableLines)
     Fail("AirportsStored out of range");
-  const std::int32_t slots = decoder_.File().iAirpNmbr;
+  const std::int32_t slots = decoder_.File().slotsInUse;
   if (slots < 0 || slots > kMaxAirportSlotsInUse + 1) Fail("iAirpNmbr out of range");
   if (reporter_.ErrorCount() < 0) Fail("ErrorCount below zero");
   for (int i = 0; i < counters.AirportsStored; ++i) {

@@ -35,7 +35,7 @@ void InstallSlotsAndSubstitute(BglDecoder& decoder) {
 // In place of the name list: each slot's line, under its own ident and fixed names.
 Flow InsertEverySlot(BglDecoder& decoder) {
   const BglFileTables& file = decoder.File();
-  for (int s = 0; s < file.iAirpNmbr; ++s) {
+  for (int s = 0; s < file.slotsInUse; ++s) {
     const std::uint32_t identField = AirportIdentField(file.AirportSlots[s]);
     std::array<char, kIdentTextBytes> ident{};
     DecodeICAONAME(ident, identField);

@@ -38,10 +38,10 @@ class AirportCorrectionTest : public fixture::CoreTest {
   }
   std::string Line(int i) { return std::string(tables->AirportTable.Line(i)); }
 
-  // Slot iAirpNmbr as the airport decoder hands it over: a fixed part and a position key, its
+  // Slot slotsInUse as the airport decoder hands it over: a fixed part and a position key, its
   // texts left by an earlier airport.
   BglAirportSlot& CorrectionSlot(std::int32_t altitude) {
-    BglAirportSlot& slot = bgl().AirportSlots[bgl().iAirpNmbr];
+    BglAirportSlot& slot = bgl().AirportSlots[bgl().slotsInUse];
     fixture::AirportFixedPart fixed;
     fixed.ident = ShiftedIdent("KSEA");
     fixed.altitude = altitude;
@@ -79,7 +79,7 @@ TEST_F(AirportCorrectionTest, RewritesKeyAndAltitudeInPlaceAndKeepsTheRest) {
   EXPECT_EQ(counters.AirportsCorrected, 1);
   EXPECT_EQ(counters.AltitudesCorrected, 1);
   EXPECT_EQ(counters.CorrectionsMissed, 0);
-  EXPECT_EQ(bgl().iAirpNmbr, 1) << "the slot stays in use";
+  EXPECT_EQ(bgl().slotsInUse, 1) << "the slot stays in use";
   ExpectKeptSlot(0);
   EXPECT_EQ(tables->AirportKeyList[0], ShiftedIdent("KSEA"));
   EXPECT_EQ(ErrorCount(), 0);
@@ -94,7 +94,7 @@ TEST_F(AirportCorrectionTest, TheNewAltitudeIsTheAltitudeInHundredsOfMillimetres
   for (const Case& c : cases) {
     SCOPED_TRACE(c.altitude);
     ResetRun();
-    bgl().iAirpNmbr = 0;
+    bgl().slotsInUse = 0;
     StoreLine(kSeattle);
     EXPECT_EQ(Correct(c.altitude), CorrectionOutcome::Corrected);
     EXPECT_NE(Line(0).find(std::string("\x80") + c.field + ";@R4"), std::string::npos) << Line(0);
@@ -122,7 +122,7 @@ TEST_F(AirportCorrectionTest, TheOldValueIsReadAsStrtolReadsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.oldField);
     ResetRun();
-    bgl().iAirpNmbr = 0;
+    bgl().slotsInUse = 0;
     StoreLine(std::string("177691347450KSEA;A;B;\x80") + c.oldField + ";@R1,2,3,4;\n");
     EXPECT_EQ(Correct(c.newValue * 100), CorrectionOutcome::Corrected);
     EXPECT_EQ(Line(0), "177690347499KSEA;A;B;\x80" + std::to_string(c.newValue) + ";@R1,2,3,4;\n");
@@ -138,7 +138,7 @@ TEST_F(AirportCorrectionTest, AnAirportNotYetStoredIsMissedAndTheSlotKept) {
   EXPECT_EQ(counters.CorrectionsMissed, 1);
   EXPECT_EQ(counters.AirportsCorrected, 0);
   EXPECT_EQ(counters.AltitudesCorrected, 0);
-  EXPECT_EQ(bgl().iAirpNmbr, 1);
+  EXPECT_EQ(bgl().slotsInUse, 1);
   ExpectKeptSlot(0);
   EXPECT_EQ(ErrorCount(), 0) << "a useless correction is no error";
 }
@@ -154,14 +154,14 @@ TEST_F(AirportCorrectionTest, ALineWithoutAUsableAltitudeFieldGetsTheKeyAndTheCo
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     ResetRun();
-    bgl().iAirpNmbr = 0;
+    bgl().slotsInUse = 0;
     StoreLine(line);
     BglAirportSlot& slot = CorrectionSlot(133000);
     EXPECT_EQ(ApplyAirportCorrection(decoder(), slot, "KSEA"), CorrectionOutcome::Dropped);
     EXPECT_EQ(Line(0), kNewKey + line.substr(12));
     EXPECT_EQ(tables->Counters.AirportsCorrected, 0);
     EXPECT_EQ(tables->Counters.CorrectionsMissed, 0);
-    EXPECT_EQ(bgl().iAirpNmbr, 0) << "the next record reuses the slot";
+    EXPECT_EQ(bgl().slotsInUse, 0) << "the next record reuses the slot";
     EXPECT_FALSE(HoldsCorrection(slot));
   }
 }
@@ -210,7 +210,7 @@ TEST_F(AirportCorrectionTest, ALineGrowsOrShrinksWithItsFieldAndTheMaximumFollow
   EXPECT_EQ(tables->Counters.MaxLineLength, static_cast<std::int32_t>(longField.size()));
   EXPECT_EQ(tables->Counters.AirportsCorrected, 2);
   EXPECT_EQ(tables->Counters.AltitudesCorrected, 2);
-  EXPECT_EQ(bgl().iAirpNmbr, 2) << "each correction keeps a slot";
+  EXPECT_EQ(bgl().slotsInUse, 2) << "each correction keeps a slot";
   EXPECT_EQ(Line(0), kSeattle);
   EXPECT_EQ(Line(2), kHeliport);
 }
@@ -246,7 +246,7 @@ TEST_F(AirportCorrectionTest, ACorrectionThatWouldPassNineHundredNinetyNineSkips
   EXPECT_EQ(tables->Counters.MaxLineLength, 999);
 
   ResetRun();
-  bgl().iAirpNmbr = 0;
+  bgl().slotsInUse = 0;
   StoreLine(LineOfLength(996));
   StoreLine(kSeattle);
   EXPECT_EQ(Correct(1234500), CorrectionOutcome::Corrected);
@@ -258,7 +258,7 @@ TEST_F(AirportCorrectionTest, ACorrectionThatWouldPassNineHundredNinetyNineSkips
             std::string::npos);
 
   ResetRun();
-  bgl().iAirpNmbr = 0;
+  bgl().slotsInUse = 0;
   StoreLine(LineOfLength(999));
   EXPECT_EQ(Correct(1234500), CorrectionOutcome::Dropped);
   EXPECT_EQ(Line(0).size(), 999u);
@@ -308,7 +308,7 @@ TEST_F(CorrectionFileTest, ACorrectionFileBeforeItsAirportMissesAndOneAfterCorre
   EXPECT_EQ(counters.ComsFound, 2);
   EXPECT_EQ(counters.AirportStructures, 0) << "a correction is no airport structure";
   EXPECT_EQ(counters.AirportsWithoutRunway, 0);
-  EXPECT_EQ(bgl().iAirpNmbr, 1);
+  EXPECT_EQ(bgl().slotsInUse, 1);
   EXPECT_TRUE(HoldsCorrection(bgl().AirportSlots[0]));
   EXPECT_FALSE(decoder().FileLeftOpen());
 }
@@ -318,7 +318,7 @@ TEST_F(CorrectionFileTest, ADroppedCorrectionLeavesItsSlotToTheNextRecord) {
   DecodeAirports({fixture::CorrectionRecord(Airport("KSEA", 133000)),
                   fixture::AirportRecord(Airport("KPDX", 0), {fixture::Runway()})});
   EXPECT_EQ(Line(0), kNewKey + kHeliport.substr(12));
-  ASSERT_EQ(bgl().iAirpNmbr, 1);
+  ASSERT_EQ(bgl().slotsInUse, 1);
   EXPECT_EQ(AirportIdentField(bgl().AirportSlots[0]), ShiftedIdent("KPDX"));
   EXPECT_FALSE(HoldsCorrection(bgl().AirportSlots[0]));
   EXPECT_EQ(tables->Counters.AirportsCorrected, 0);

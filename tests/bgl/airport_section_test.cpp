@@ -97,7 +97,7 @@ TEST_F(AirportSectionTest, StoresAirportsWithTheirTextsAndCounters) {
   });
   EXPECT_EQ(ErrorCount(), 0);
   EXPECT_FALSE(Abandoned());
-  ASSERT_EQ(bgl().iAirpNmbr, 3);
+  ASSERT_EQ(bgl().slotsInUse, 3);
 
   EXPECT_EQ(Ident(0), "KSEA");
   EXPECT_EQ(PositionKey(0), "300000300000");
@@ -169,7 +169,7 @@ TEST_F(AirportSectionTest, SdkRunwaysAreRunwaysLikeTheOlderRecord) {
     ResetRun();
     DecodeAirports({AirportRecord(Airport("KSEA", 123456), c.subRecords)});
     EXPECT_EQ(ErrorCount(), 0);
-    ASSERT_EQ(bgl().iAirpNmbr, 1);
+    ASSERT_EQ(bgl().slotsInUse, 1);
     EXPECT_FALSE(HoldsCorrection(bgl().AirportSlots[0]));
     EXPECT_EQ(RunwayText(0),
               "\x80"
@@ -195,7 +195,7 @@ TEST_F(AirportSectionTest, EverySubsectionOfEveryAirportSectionIsDecodedInOrder)
   fixture::AddAirports(second, {AirportWithRunway("DDDD")});
   Decode(file);
   EXPECT_EQ(ErrorCount(), 0);
-  ASSERT_EQ(bgl().iAirpNmbr, 4);
+  ASSERT_EQ(bgl().slotsInUse, 4);
   EXPECT_EQ(Ident(0), "AAAA");
   EXPECT_EQ(Ident(1), "BBBB");
   EXPECT_EQ(Ident(2), "CCCC");
@@ -252,7 +252,7 @@ TEST_F(AirportSectionTest, ARecordOfFiftySixBytesOrLessIsBypassedAndTheNextReadR
     };
     EXPECT_EQ(platform->events, expected);
     EXPECT_EQ(ErrorCount(), 1);
-    ASSERT_EQ(bgl().iAirpNmbr, 1);
+    ASSERT_EQ(bgl().slotsInUse, 1);
     EXPECT_EQ(Ident(0), "KSEA");
     EXPECT_FALSE(Abandoned());
   }
@@ -270,7 +270,7 @@ TEST_F(AirportSectionTest, AnIdentOfZeroIsBypassedAndTheNextRecordStillFound) {
       Log("Error DecodeICAONAME return FALSE - bypassing airport 0x00000000\n");
   EXPECT_EQ(platform->events, (std::vector<PlatformEvent>{box, log, box, log}));
   EXPECT_EQ(ErrorCount(), 2);
-  ASSERT_EQ(bgl().iAirpNmbr, 1);
+  ASSERT_EQ(bgl().slotsInUse, 1);
   EXPECT_EQ(Ident(0), "KSEA");
   EXPECT_EQ(tables->Counters.RunwaysFound, 1) << "a bypassed record's sub-records are not read";
   EXPECT_EQ(tables->Counters.ComsFound, 0);
@@ -288,7 +288,7 @@ TEST_F(AirportSectionTest, ARecordThatIsNotAnAirportAbandonsTheFile) {
   EXPECT_EQ(platform->events, expected);
   EXPECT_EQ(ErrorCount(), 1);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(bgl().iAirpNmbr, 1);
+  EXPECT_EQ(bgl().slotsInUse, 1);
   EXPECT_EQ(tables->Counters.RunwaysFound, 1);
 }
 
@@ -316,7 +316,7 @@ TEST_F(AirportSectionTest, ShortReadsAbandonTheFileUnderTheirLabels) {
                                    "' !!!\r\n  Bypassing this BGL: " + path_ +
                                    "\r\n\r\nSee log file for details");
     EXPECT_TRUE(Abandoned());
-    EXPECT_EQ(bgl().iAirpNmbr, 0);
+    EXPECT_EQ(bgl().slotsInUse, 0);
   }
 }
 
@@ -338,7 +338,7 @@ TEST_F(AirportSectionTest, RemaindersAboveFiftyThousandBytesTakeAHeapBuffer) {
   EXPECT_EQ(tables->Counters.MemoryExtensions, 1);
 
   EXPECT_EQ(ErrorCount(), 0);
-  ASSERT_EQ(bgl().iAirpNmbr, 2);
+  ASSERT_EQ(bgl().slotsInUse, 2);
   EXPECT_EQ(Ident(0), "KBIG");
   EXPECT_EQ(RunwayText(0),
             "\x80"
@@ -372,7 +372,7 @@ TEST_F(AirportSectionTest, AFailedAllocationAbandonsTheFile) {
   EXPECT_EQ(platform->events, expected);
   EXPECT_EQ(tables->Counters.MemoryExtensions, 0);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(bgl().iAirpNmbr, 0);
+  EXPECT_EQ(bgl().slotsInUse, 0);
 }
 
 TEST_F(AirportSectionTest, AnAirportWithNeitherRunwayNorHelipadGoesToTheCorrections) {
@@ -385,7 +385,7 @@ TEST_F(AirportSectionTest, AnAirportWithNeitherRunwayNorHelipadGoesToTheCorrecti
   DecodeAirports({AirportWithRunway("KSEA"), AirportRecord(Airport("KPDX"), {Com(6, 118700000)}),
                   AirportWithRunway("KBFI")});
   EXPECT_EQ(ErrorCount(), 0);
-  ASSERT_EQ(bgl().iAirpNmbr, 3) << "the correction keeps its slot";
+  ASSERT_EQ(bgl().slotsInUse, 3) << "the correction keeps its slot";
   EXPECT_EQ(Ident(1), "KPDX");
   EXPECT_TRUE(HoldsCorrection(bgl().AirportSlots[1]));
   EXPECT_EQ(PositionKey(1), "300000300000");
@@ -439,7 +439,7 @@ TEST_F(AirportSectionTest, MalformedSubRecordsBypassTheAirportWithoutReadingOuts
     EXPECT_EQ(platform->events, expected);
     EXPECT_EQ(ErrorCount(), 1);
     EXPECT_FALSE(Abandoned());
-    ASSERT_EQ(bgl().iAirpNmbr, 1);
+    ASSERT_EQ(bgl().slotsInUse, 1);
     EXPECT_EQ(Ident(0), "KSEA");
     EXPECT_EQ(tables->Counters.RunwaysFound, 1) << "nothing of the bypassed airport is counted";
   }
@@ -450,7 +450,7 @@ TEST_F(AirportSectionTest, TooLongACOMTextAbandonsTheFile) {
   DecodeAirports({AirportRecord(Airport("KSEA"), coms), AirportWithRunway("KPDX")});
   EXPECT_EQ(ErrorCount(), 1);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(bgl().iAirpNmbr, 0);
+  EXPECT_EQ(bgl().slotsInUse, 0);
   EXPECT_EQ(tables->Counters.RunwaysFound, 0) << "no further record is read";
 }
 
@@ -466,7 +466,7 @@ TEST_F(AirportSectionTest, EightHundredSlotsFitAndTheEightHundredAndFirstAbandon
   records.pop_back();
   DecodeAirports(records);
   EXPECT_EQ(ErrorCount(), 0);
-  EXPECT_EQ(bgl().iAirpNmbr, 800);
+  EXPECT_EQ(bgl().slotsInUse, 800);
 
   DecodeAirports(EightHundredAirportsAnd(AirportWithRunway("KPDX")));
   const std::vector<PlatformEvent> expected = {
@@ -475,7 +475,7 @@ TEST_F(AirportSectionTest, EightHundredSlotsFitAndTheEightHundredAndFirstAbandon
   };
   EXPECT_EQ(platform->events, expected);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(bgl().iAirpNmbr, 801);
+  EXPECT_EQ(bgl().slotsInUse, 801);
   EXPECT_EQ(Ident(800), "KPDX") << "the airport is written into slot 800 first";
 }
 
@@ -487,7 +487,7 @@ TEST_F(AirportSectionTest, ACorrectionTakingTheEightHundredAndFirstSlotAbandonsT
   };
   EXPECT_EQ(platform->events, expected);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(bgl().iAirpNmbr, 801);
+  EXPECT_EQ(bgl().slotsInUse, 801);
 }
 
 }  // namespace

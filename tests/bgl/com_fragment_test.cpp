@@ -18,7 +18,7 @@ using Kind = PlatformEvent::Kind;
 
 class ComFragmentTest : public fixture::CoreTest {
  protected:
-  ComFragmentTest() : comData(bgl().Airport.cComData) { comData.Clear(); }
+  ComFragmentTest() : comData(bgl().Airport.comData) { comData.Clear(); }
 
   Flow Append(std::uint16_t type, std::uint32_t hertz) {
     const std::vector<std::uint8_t> bytes = fixture::Com(type, hertz);

@@ -31,7 +31,7 @@ class IlsSubstitutionTest : public fixture::CoreTest {
 
   // The file's slots: each runway text, with IlsPending set where it holds a placeholder.
   void Slots(const Strings& runwayTexts) {
-    bgl().iAirpNmbr = static_cast<std::int32_t>(runwayTexts.size());
+    bgl().slotsInUse = static_cast<std::int32_t>(runwayTexts.size());
     for (std::size_t s = 0; s < runwayTexts.size(); ++s) {
       CopyText(bgl().AirportSlots[s].RunwayText, runwayTexts[s]);
       bgl().AirportSlots[s].IlsPending = runwayTexts[s].find("$ILSREPL") != std::string::npos;

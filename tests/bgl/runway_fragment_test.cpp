@@ -27,7 +27,7 @@ class RunwayFragmentTest : public fixture::CoreTest {
     const std::vector<std::uint8_t> bytes = fixture::Runway(runway);
     return AppendRunwayFragment(decoder(), bytes);
   }
-  std::string Text() const { return std::string(airport.cRunwayData.view()); }
+  std::string Text() const { return std::string(airport.runwayData.view()); }
 
   // A runway whose fragment "@R65535,<length>,1,1;" has `characters` characters (14 to 23).
   static RunwaySubRecord RunwayOfLength(int characters) {
@@ -149,7 +149,7 @@ TEST(AltitudeValueTest, DividesByOneHundredAndTruncatesTowardZero) {
 
 TEST_F(RunwayFragmentTest, ExactlyTwoThousandCharactersPass) {
   EXPECT_EQ(AppendRunwaysEndingWith(19), Flow::GoOn);
-  EXPECT_EQ(airport.cRunwayData.size(), 2000u);
+  EXPECT_EQ(airport.runwayData.size(), 2000u);
   EXPECT_EQ(ErrorCount(), 0);
   EXPECT_TRUE(platform->events.empty());
 }
