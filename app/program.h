@@ -48,9 +48,9 @@ class Program {
   // The "Open log" button: logs the click, then has the shell open the log.
   void OpenLog();
 
-  const AddOnFolder& addOn() const { return addOn_; }
+  const AddOnFolder& AddOn() const { return addOn_; }
   // What start-up found; none before it, or when it ended the program.
-  const std::optional<Installation>& installation() const { return installation_; }
+  const std::optional<Installation>& Found() const { return installation_; }
 
  private:
   Platform& platform_;

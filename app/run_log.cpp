@@ -15,8 +15,8 @@ constexpr std::string_view kDashes =
 
 void RunLog::Create(std::string_view buildDate, const LocalDateTime& now) {
   std::array<char, 100> dateTime;
-  FormatText(dateTime.data(), dateTime.size(), "%02i.%02i.%i - %02i:%02i", now.Day, now.Month,
-             now.Year, now.Hour, now.Minute);
+  FormatText(dateTime.data(), dateTime.size(), "%02i.%02i.%i - %02i:%02i", now.day, now.month,
+             now.year, now.hour, now.minute);
 
   // The day of "May  4 2018" is padded with a blank; the log shows it as "May 04 2018".
   std::array<char, 55> version;

@@ -22,7 +22,7 @@ class RunLog {
   // Appends the text, each line feed as CR LF.
   void Append(std::string_view text);
 
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;

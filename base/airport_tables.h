@@ -22,25 +22,25 @@ inline constexpr int kMaxRecordLineLength = 999;
 using AirportLineTable = LineTable<kTableSlots, kMaxRecordLineLength, kTableSlots * 1000>;
 
 struct RefreshCounters {
-  std::int32_t AirportsStored;
-  std::int32_t AirportStructures;
-  std::int32_t AirportsWithoutRunway;
-  std::int32_t RunwaysFound;
-  std::int32_t ComsFound;
-  std::int32_t IlsFound;
-  std::int32_t MemoryExtensions;
-  std::int32_t MaxLineLength;
-  std::int32_t AirportsCorrected;
-  std::int32_t AltitudesCorrected;
-  std::int32_t CorrectionsMissed;
-  std::int32_t HelipadOnlyAirports;
+  std::int32_t airportsStored;
+  std::int32_t airportStructures;
+  std::int32_t airportsWithoutRunway;
+  std::int32_t runwaysFound;
+  std::int32_t comsFound;
+  std::int32_t ilsFound;
+  std::int32_t memoryExtensions;
+  std::int32_t maxLineLength;
+  std::int32_t airportsCorrected;
+  std::int32_t altitudesCorrected;
+  std::int32_t correctionsMissed;
+  std::int32_t helipadOnlyAirports;
 };
 
 struct AirportTables {
-  AirportLineTable AirportTable;
-  std::array<std::uint32_t, kTableSlots> AirportKeyList;  // encoded ICAO ident of each line
-  AirportKeyIndex KeyIndex;                               // the corrections' way into the list
-  RefreshCounters Counters;
+  AirportLineTable airportTable;
+  std::array<std::uint32_t, kTableSlots> airportKeyList;  // encoded ICAO ident of each line
+  AirportKeyIndex keyIndex;                               // the corrections' way into the list
+  RefreshCounters counters;
 };
 
 // Paces the progress texts: one in every kStatusPace stored airports since the program started,

@@ -18,16 +18,13 @@
 
 namespace hangarscan {
 
-template <int Lines, std::size_t MaxLength, std::size_t ArenaBytes>
+template <int kLines, std::size_t kMaxLength, std::size_t kArenaBytes>
 class LineTable {
-  static_assert(Lines > 0 && MaxLength > 0);
-  static_assert(ArenaBytes >= (static_cast<std::size_t>(Lines) + 1) * MaxLength);
-  static_assert(ArenaBytes <= UINT32_MAX && MaxLength <= UINT16_MAX);
+  static_assert(kLines > 0 && kMaxLength > 0);
+  static_assert(kArenaBytes >= (static_cast<std::size_t>(kLines) + 1) * kMaxLength);
+  static_assert(kArenaBytes <= UINT32_MAX && kMaxLength <= UINT16_MAX);
 
  public:
-  static constexpr int kLines = Lines;
-  static constexpr std::size_t kMaxLength = MaxLength;
-
   // Forgets every line, without touching the arena.
   void Clear() {
     size_ = 0;
@@ -46,7 +43,7 @@ class LineTable {
   // Stores `text` as line Size(). False, storing nothing, when all lines are taken or the text
   // is longer than kMaxLength. `text` must not lie in the table.
   bool Append(std::string_view text) {
-    if (size_ >= Lines || text.size() > MaxLength) return false;
+    if (size_ >= kLines || text.size() > kMaxLength) return false;
     extents_[static_cast<std::size_t>(size_)] = Place(text);
     ++size_;
     return true;
@@ -55,7 +52,7 @@ class LineTable {
   // Puts `text` in place of line i. False, with the line unchanged, when there is no line i or
   // the text is longer than kMaxLength. `text` must not lie in the table.
   bool Replace(int i, std::string_view text) {
-    if (i < 0 || i >= size_ || text.size() > MaxLength) return false;
+    if (i < 0 || i >= size_ || text.size() > kMaxLength) return false;
     Extent& extent = extents_[static_cast<std::size_t>(i)];
     if (text.size() <= extent.room) {
       std::memcpy(arena_.data() + extent.offset, text.data(), text.size());
@@ -76,7 +73,7 @@ class LineTable {
 
   // Copies the text to the end of the arena, packing the arena first when it does not fit.
   Extent Place(std::string_view text) {
-    if (ArenaBytes - end_ < text.size()) Pack();
+    if (kArenaBytes - end_ < text.size()) Pack();
     const Extent extent{end_, static_cast<std::uint16_t>(text.size()),
                         static_cast<std::uint16_t>(text.size())};
     std::memcpy(arena_.data() + end_, text.data(), text.size());
@@ -103,9 +100,9 @@ class LineTable {
     end_ = end;
   }
 
-  std::array<char, ArenaBytes> arena_;
-  std::array<Extent, Lines> extents_;
-  std::array<std::int32_t, Lines> order_;  // scratch of Pack
+  std::array<char, kArenaBytes> arena_;
+  std::array<Extent, kLines> extents_;
+  std::array<std::int32_t, kLines> order_;  // scratch of Pack
   std::int32_t size_;
   std::uint32_t end_;  // first byte after the last placed line
 };

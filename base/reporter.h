@@ -16,7 +16,7 @@ class Reporter {
   Reporter(const Reporter&) = delete;
   Reporter& operator=(const Reporter&) = delete;
 
-  Host& host() const { return host_; }
+  Host& TheHost() const { return host_; }
   int ErrorCount() const { return errorCount_; }
 
   void Log(const char* format, ...) HS_PRINTF_FORMAT(2, 3);

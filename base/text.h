@@ -25,7 +25,7 @@ int FormatText(char* buffer, std::size_t size, const char* format, ...) HS_PRINT
 class NumberText {
  public:
   explicit NumberText(std::int64_t value, int width = 0);
-  std::string_view view() const { return {text_.data(), length_}; }
+  std::string_view View() const { return {text_.data(), length_}; }
 
  private:
   std::array<char, 48> text_;
@@ -33,24 +33,24 @@ class NumberText {
 };
 
 // The text of a zero-terminated buffer (all of it when no terminator is inside).
-template <std::size_t N>
-std::string_view TextOf(const std::array<char, N>& buffer) {
-  return {buffer.data(), strnlen(buffer.data(), N)};
+template <std::size_t kN>
+std::string_view TextOf(const std::array<char, kN>& buffer) {
+  return {buffer.data(), strnlen(buffer.data(), kN)};
 }
 
 // Copies text into a buffer, cut to fit with its terminator.
-template <std::size_t N>
-void CopyText(std::array<char, N>& buffer, std::string_view text) {
-  const std::size_t length = text.size() < N ? text.size() : N - 1;
+template <std::size_t kN>
+void CopyText(std::array<char, kN>& buffer, std::string_view text) {
+  const std::size_t length = text.size() < kN ? text.size() : kN - 1;
   std::memcpy(buffer.data(), text.data(), length);
   buffer[length] = '\0';
 }
 
 // Copies text whole into a buffer; when it does not fit with its terminator the buffer is left
 // empty and the answer is false.
-template <std::size_t N>
-bool CopyWhole(std::array<char, N>& buffer, std::string_view text) {
-  if (text.size() >= N) {
+template <std::size_t kN>
+bool CopyWhole(std::array<char, kN>& buffer, std::string_view text) {
+  if (text.size() >= kN) {
     buffer[0] = '\0';
     return false;
   }

@@ -25,9 +25,9 @@ using CorrectionText = std::array<char, kCorrectionTextBytes>;
 // text or ILS flag of an earlier airport.
 Flow KeepCorrectionSlot(BglDecoder& d, BglAirportSlot& slot) {
   WriteCorrectionMark(slot);
-  slot.RunwayText[0] = '\0';
-  slot.ComText[0] = '\0';
-  slot.IlsPending = 0;
+  slot.runwayText[0] = '\0';
+  slot.comText[0] = '\0';
+  slot.ilsPending = 0;
   if (++d.File().slotsInUse <= kMaxAirportSlotsInUse) return Flow::GoOn;
   d.Report().Error("ERROR ! iAirpNmbrElevation > 800 - bypassing BGL see Log File !", "Error!",
                    "%s\n", "ERROR ! iAirpNmbr > 800 - bypassing BGL");
@@ -76,16 +76,16 @@ bool ReplaceAltitudeField(AirportTables& tables, int i, std::string_view line,
   std::memcpy(edited.data(), line.data(), field.marker);
   std::memcpy(edited.data() + field.marker, newField.data(), newField.size());
   std::memcpy(edited.data() + field.marker + newField.size(), tail.data(), tail.size());
-  tables.AirportTable.Replace(i, {edited.data(), newLength});
+  tables.airportTable.Replace(i, {edited.data(), newLength});
   // The header's maximum must cover every line of the file, a corrected one too.
-  tables.Counters.MaxLineLength =
-      std::max(tables.Counters.MaxLineLength, static_cast<std::int32_t>(newLength));
+  tables.counters.maxLineLength =
+      std::max(tables.counters.maxLineLength, static_cast<std::int32_t>(newLength));
   return true;
 }
 
 // Applies the new altitude to line i; false when the line has no usable altitude field.
 bool CorrectAltitude(AirportTables& tables, int i, std::int32_t newValue) {
-  const std::string_view line = tables.AirportTable.Line(i);
+  const std::string_view line = tables.airportTable.Line(i);
   const std::optional<AltitudeField> field = FindAltitudeField(line);
   if (!field) return false;
   const long oldValue = OldAltitudeValue(line, *field);
@@ -95,8 +95,8 @@ bool CorrectAltitude(AirportTables& tables, int i, std::int32_t newValue) {
   if (!ReplaceAltitudeField(tables, i, line, *field,
                             {newField.data(), static_cast<std::size_t>(newFieldLength)}))
     return false;
-  ++tables.Counters.AirportsCorrected;
-  if (oldValue != newValue) ++tables.Counters.AltitudesCorrected;
+  ++tables.counters.airportsCorrected;
+  if (oldValue != newValue) ++tables.counters.altitudesCorrected;
   return true;
 }
 
@@ -104,23 +104,23 @@ bool CorrectAltitude(AirportTables& tables, int i, std::int32_t newValue) {
 void Rekey(AirportTables& tables, int i, std::string_view keyAndIdent) {
   // Keys print from 32-bit fields, 15 characters at most, and a stored line holds its own key,
   // ident and six more characters: the copy stays before the line feed.
-  const std::string_view line = tables.AirportTable.Line(i);
+  const std::string_view line = tables.airportTable.Line(i);
   EditedLine edited;
   std::memcpy(edited.data(), line.data(), line.size());
   std::memcpy(edited.data(), keyAndIdent.data(), std::min(keyAndIdent.size(), line.size()));
-  tables.AirportTable.Replace(i, {edited.data(), line.size()});
+  tables.airportTable.Replace(i, {edited.data(), line.size()});
 }
 
 void TellCorrected(BglDecoder& d, int i, const BglAirportSlot& slot, std::string_view identText) {
   const Position position = PositionOf(slot);
-  d.Report().host().OnAirportLine({LineChange::Corrected,
-                                   i,
-                                   d.Source(),
-                                   AirportIdentField(slot),
-                                   identText,
-                                   {},
-                                   position.latitude,
-                                   position.longitude});
+  d.Report().TheHost().OnAirportLine({LineChange::Corrected,
+                                      i,
+                                      d.Source(),
+                                      AirportIdentField(slot),
+                                      identText,
+                                      {},
+                                      position.latitude,
+                                      position.longitude});
 }
 
 }  // namespace
@@ -130,15 +130,15 @@ CorrectionOutcome ApplyAirportCorrection(BglDecoder& d, BglAirportSlot& slot,
   AirportTables& tables = d.Tables();
   CorrectionText keyAndIdent;
   const int keyAndIdentLength =
-      FormatText(keyAndIdent.data(), keyAndIdent.size(), "%s%.*s", slot.PositionKey.data(),
+      FormatText(keyAndIdent.data(), keyAndIdent.size(), "%s%.*s", slot.positionKey.data(),
                  static_cast<int>(std::min(identText.size(), kLineIdentLength)), identText.data());
   const std::uint32_t ident = AirportIdentField(slot);
   const std::int32_t newValue = AltitudeValue(AirportAltitudeField(slot));
-  const int stored = std::clamp(tables.Counters.AirportsStored, 0, kTableLines);
+  const int stored = std::clamp(tables.counters.airportsStored, 0, kTableLines);
   bool found = false;
-  tables.KeyIndex.CatchUp(tables.AirportKeyList, stored);
+  tables.keyIndex.CatchUp(tables.airportKeyList, stored);
   // The lines of the ident in table order, as a scan of the key list would meet them.
-  for (int i = tables.KeyIndex.First(ident); i >= 0; i = tables.KeyIndex.Next(i)) {
+  for (int i = tables.keyIndex.First(ident); i >= 0; i = tables.keyIndex.Next(i)) {
     found = true;
     Rekey(tables, i, {keyAndIdent.data(), static_cast<std::size_t>(keyAndIdentLength)});
     if (CorrectAltitude(tables, i, newValue)) {
@@ -147,7 +147,7 @@ CorrectionOutcome ApplyAirportCorrection(BglDecoder& d, BglAirportSlot& slot,
     }
   }
   if (found) return CorrectionOutcome::Dropped;
-  ++tables.Counters.CorrectionsMissed;
+  ++tables.counters.correctionsMissed;
   return Kept(d, slot, CorrectionOutcome::Missed);
 }
 

@@ -35,14 +35,14 @@ std::size_t FieldsBytes(std::uint16_t id) {
 // Checked before anything is rendered, so a bypassed airport leaves no count behind.
 std::optional<SubRecordFault> FindBadSubRecord(std::span<const std::uint8_t> data) {
   return WalkSubRecords(data, FieldsBytes, [](std::span<const std::uint8_t>) { return Flow::GoOn; })
-      .Fault;
+      .fault;
 }
 
 void ReportBadSubRecord(BglDecoder& d, const SubRecordFault& fault, std::size_t dataSize) {
   d.Report().Error("Error bad sub-record - bypassing airport, see log file", "Error !",
                    "%s %s: id 0x%04x size %u at offset %zu of %zu\n",
-                   "Error bad sub-record - bypassing airport", d.File().Airport.IdentText.data(),
-                   static_cast<unsigned>(fault.Id), static_cast<unsigned>(fault.Size), fault.Offset,
+                   "Error bad sub-record - bypassing airport", d.File().airport.identText.data(),
+                   static_cast<unsigned>(fault.id), static_cast<unsigned>(fault.size), fault.offset,
                    dataSize);
 }
 
@@ -54,7 +54,7 @@ Flow HandleSubRecord(BglDecoder& d, std::span<const std::uint8_t> subRecord) {
     case kComSubRecordId:
       return AppendComFragment(d, subRecord);
     case kHelipadSubRecordId:
-      ++d.File().Airport.HelipadCount;
+      ++d.File().airport.helipadCount;
       return Flow::GoOn;
     default:
       return Flow::GoOn;
@@ -69,10 +69,10 @@ void ReportRecordBufferRefused(BglDecoder& d, std::size_t) {
 
 // The heap buffer of an oversized remainder lives until its walk ends.
 Remainder ReadAndWalkRemainder(BglDecoder& d, std::size_t count) {
-  RecordBuffer buffer(d, d.File().RecordBuffer);
+  RecordBuffer buffer(d, d.File().recordBuffer);
   const auto data = buffer.Take(count, "Runway section", ReportRecordBufferRefused);
   if (!data) return Remainder::Abandon;
-  if (buffer.OnHeap()) ++d.Tables().Counters.MemoryExtensions;
+  if (buffer.OnHeap()) ++d.Tables().counters.memoryExtensions;
   if (!d.CheckedRead("Runway section", *data)) return Remainder::Abandon;
   if (const auto fault = FindBadSubRecord(*data)) {
     ReportBadSubRecord(d, *fault, data->size());
@@ -81,19 +81,19 @@ Remainder ReadAndWalkRemainder(BglDecoder& d, std::size_t count) {
   const auto handle = [&d](std::span<const std::uint8_t> subRecord) {
     return HandleSubRecord(d, subRecord);
   };
-  return WalkSubRecords(*data, FieldsBytes, handle).Outcome == Flow::GoOn ? Remainder::Walked
+  return WalkSubRecords(*data, FieldsBytes, handle).outcome == Flow::GoOn ? Remainder::Walked
                                                                           : Remainder::Abandon;
 }
 
 Flow StoreAirport(BglDecoder& d, BglAirportSlot& slot) {
-  RefreshCounters& counters = d.Tables().Counters;
-  AirportWork& airport = d.File().Airport;
-  if (airport.RunwayCount == 0 && airport.HelipadCount == 1) ++counters.HelipadOnlyAirports;
-  ++counters.AirportStructures;
-  if (airport.RunwayCount == 0) ++counters.AirportsWithoutRunway;
-  airport.comData.CopyTo(slot.ComText);
-  airport.runwayData.CopyTo(slot.RunwayText);
-  slot.IlsPending = airport.IlsFlag == 1 ? 1 : 0;
+  RefreshCounters& counters = d.Tables().counters;
+  AirportWork& airport = d.File().airport;
+  if (airport.runwayCount == 0 && airport.helipadCount == 1) ++counters.helipadOnlyAirports;
+  ++counters.airportStructures;
+  if (airport.runwayCount == 0) ++counters.airportsWithoutRunway;
+  airport.comData.CopyTo(slot.comText);
+  airport.runwayData.CopyTo(slot.runwayText);
+  slot.ilsPending = airport.ilsFlag == 1 ? 1 : 0;
   if (++d.File().slotsInUse <= kMaxAirportSlotsInUse) return Flow::GoOn;
   d.Report().Error("ERROR ! iAirpNmbr > 800 - bypassing BGL see Log File !", "Error!", "%s\n",
                    "ERROR ! iAirpNmbr > 800 - bypassing BGL");
@@ -101,30 +101,30 @@ Flow StoreAirport(BglDecoder& d, BglAirportSlot& slot) {
 }
 
 Flow StoreOrCorrect(BglDecoder& d, BglAirportSlot& slot) {
-  const AirportWork& airport = d.File().Airport;
-  if (airport.RunwayCount > 0 || airport.HelipadCount > 0) return StoreAirport(d, slot);
-  const CorrectionOutcome outcome = ApplyAirportCorrection(d, slot, TextOf(airport.IdentText));
+  const AirportWork& airport = d.File().airport;
+  if (airport.runwayCount > 0 || airport.helipadCount > 0) return StoreAirport(d, slot);
+  const CorrectionOutcome outcome = ApplyAirportCorrection(d, slot, TextOf(airport.identText));
   return outcome == CorrectionOutcome::Abandon ? Flow::Abandon : Flow::GoOn;
 }
 
 // Decodes the record at `recordAt`, the file being positioned there, and moves `recordAt` to
 // the next record of the subsection.
 Flow DecodeAirportRecord(BglDecoder& d, std::uint64_t& recordAt) {
-  BglAirportSlot& slot = d.File().AirportSlots[d.File().slotsInUse];
-  AirportWork& airport = d.File().Airport;
-  if (!d.CheckedRead("airport section", slot.FixedRecord)) return Flow::Abandon;
-  if (U16At(slot.FixedRecord, kFixedRecordIdAt) != kAirportRecordId) {
+  BglAirportSlot& slot = d.File().airportSlots[d.File().slotsInUse];
+  AirportWork& airport = d.File().airport;
+  if (!d.CheckedRead("airport section", slot.fixedRecord)) return Flow::Abandon;
+  if (U16At(slot.fixedRecord, kFixedRecordIdAt) != kAirportRecordId) {
     d.Report().Error("ERROR ! not a fixed airport record !!! bypassing this BGL See log file",
                      "Error !", "%s\n",
                      "ERROR ! not a fixed airport record !!! - bypassing this BGL");
     return Flow::Abandon;
   }
   airport.Reset();
-  const std::uint32_t size = U32At(slot.FixedRecord, kFixedRecordSizeAt);
+  const std::uint32_t size = U32At(slot.fixedRecord, kFixedRecordSizeAt);
   const auto remainderSize = static_cast<std::int32_t>(size - kFixedRecordBytes);
 
   const std::uint32_t identField = AirportIdentField(slot);
-  if (!DecodeICAONAME(airport.IdentText, identField)) {
+  if (!DecodeICAONAME(airport.identText, identField)) {
     d.Report().Error("Error DecodeICAONAME return FALSE - bypassing airport, see log file",
                      "Error !", "%s 0x%08x\n",
                      "Error DecodeICAONAME return FALSE - bypassing airport",
@@ -143,9 +143,9 @@ Flow DecodeAirportRecord(BglDecoder& d, std::uint64_t& recordAt) {
     return Flow::GoOn;
   }
 
-  WritePositionKey(slot.PositionKey, U32At(slot.FixedRecord, kFixedLongitudeAt),
-                   U32At(slot.FixedRecord, kFixedLatitudeAt));
-  airport.Altitude = AirportAltitudeField(slot);
+  WritePositionKey(slot.positionKey, U32At(slot.fixedRecord, kFixedLongitudeAt),
+                   U32At(slot.fixedRecord, kFixedLatitudeAt));
+  airport.altitude = AirportAltitudeField(slot);
   recordAt += size;
   switch (ReadAndWalkRemainder(d, static_cast<std::size_t>(remainderSize))) {
     case Remainder::Walked:
@@ -159,10 +159,10 @@ Flow DecodeAirportRecord(BglDecoder& d, std::uint64_t& recordAt) {
 }
 
 Flow ReadSubsection(BglDecoder& d, const SubSecPtr& subsection) {
-  if (subsection.RecordCount == 0) return Flow::GoOn;
-  if (!d.Seek(subsection.FileOffset, "airport section")) return Flow::Abandon;
-  std::uint64_t recordAt = subsection.FileOffset;
-  for (std::uint32_t k = 0; k < subsection.RecordCount; ++k) {
+  if (subsection.recordCount == 0) return Flow::GoOn;
+  if (!d.Seek(subsection.fileOffset, "airport section")) return Flow::Abandon;
+  std::uint64_t recordAt = subsection.fileOffset;
+  for (std::uint32_t k = 0; k < subsection.recordCount; ++k) {
     if (DecodeAirportRecord(d, recordAt) == Flow::Abandon) return Flow::Abandon;
   }
   return Flow::GoOn;
@@ -183,14 +183,14 @@ void WritePositionKey(std::array<char, kPositionKeyBytes>& key, std::uint32_t lo
   const NumberText longitudeText(static_cast<int>(longitude), 6);
   const NumberText latitudeText(static_cast<int>(latitude), 6);
   // "%06i%06i"; at most 24 characters for any field, well inside the key.
-  const std::string_view lon = longitudeText.view();
-  const std::string_view lat = latitudeText.view();
+  const std::string_view lon = longitudeText.View();
+  const std::string_view lat = latitudeText.View();
   *std::copy(lat.begin(), lat.end(), std::copy(lon.begin(), lon.end(), key.begin())) = '\0';
 }
 
 Flow ReadAirportSection(BglDecoder& decoder, int sectionIndex) {
   BglFileTables& file = decoder.File();
-  ClearSlotTexts(file.AirportSlots[file.slotsInUse]);
+  ClearSlotTexts(file.airportSlots[file.slotsInUse]);
   return decoder.ForEachSubsection(sectionIndex, "&SubSecPtr[A]", ReadSubsection);
 }
 

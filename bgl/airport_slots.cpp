@@ -4,14 +4,14 @@ namespace hangarscan {
 
 void WriteCorrectionMark(BglAirportSlot& slot) {
   for (std::size_t i = 0; i < 4; ++i)
-    slot.FixedRecord[kFixedLatitudeAt + i] = static_cast<std::uint8_t>(kCorrectionMark >> (8 * i));
+    slot.fixedRecord[kFixedLatitudeAt + i] = static_cast<std::uint8_t>(kCorrectionMark >> (8 * i));
 }
 
 void ClearSlotTexts(BglAirportSlot& slot) {
-  slot.PositionKey.fill('\0');
-  slot.RunwayText.fill('\0');
-  slot.ComText.fill('\0');
-  slot.IlsPending = 0;
+  slot.positionKey.fill('\0');
+  slot.runwayText.fill('\0');
+  slot.comText.fill('\0');
+  slot.ilsPending = 0;
 }
 
 }  // namespace hangarscan

@@ -39,21 +39,21 @@ inline constexpr std::size_t kRunwayTextBytes = 2048;
 inline constexpr std::size_t kComTextBytes = 2048;
 
 struct BglAirportSlot {
-  std::array<std::uint8_t, kFixedRecordBytes> FixedRecord;
-  std::array<char, kPositionKeyBytes> PositionKey;  // "%06i%06i": longitude, latitude
-  std::array<char, kRunwayTextBytes> RunwayText;    // altitude field, then runway fragments
-  std::array<char, kComTextBytes> ComText;
-  std::int32_t IlsPending;  // 1 while RunwayText holds ILS placeholders
+  std::array<std::uint8_t, kFixedRecordBytes> fixedRecord;
+  std::array<char, kPositionKeyBytes> positionKey;  // "%06i%06i": longitude, latitude
+  std::array<char, kRunwayTextBytes> runwayText;    // altitude field, then runway fragments
+  std::array<char, kComTextBytes> comText;
+  std::int32_t ilsPending;  // 1 while RunwayText holds ILS placeholders
 };
 
 inline std::uint32_t AirportIdentField(const BglAirportSlot& slot) {
-  return U32At(slot.FixedRecord, kFixedIdentAt);
+  return U32At(slot.fixedRecord, kFixedIdentAt);
 }
 inline std::int32_t AirportAltitudeField(const BglAirportSlot& slot) {
-  return I32At(slot.FixedRecord, kFixedAltitudeAt);
+  return I32At(slot.fixedRecord, kFixedAltitudeAt);
 }
 inline bool HoldsCorrection(const BglAirportSlot& slot) {
-  return U32At(slot.FixedRecord, kFixedLatitudeAt) == kCorrectionMark;
+  return U32At(slot.fixedRecord, kFixedLatitudeAt) == kCorrectionMark;
 }
 void WriteCorrectionMark(BglAirportSlot& slot);
 // Empties PositionKey, RunwayText, ComText and IlsPending.
@@ -61,7 +61,7 @@ void ClearSlotTexts(BglAirportSlot& slot);
 
 // A zero-terminated text that fragments are appended to. It keeps its length, so clearing it
 // and appending cost only the bytes touched.
-template <std::size_t N>
+template <std::size_t kN>
 class FragmentText {
  public:
   void Clear() {
@@ -70,25 +70,25 @@ class FragmentText {
   }
   // Cut to the capacity; the callers' limits keep well below it.
   void Append(std::string_view piece) {
-    const std::size_t count = std::min(piece.size(), N - 1 - length_);
+    const std::size_t count = std::min(piece.size(), kN - 1 - length_);
     std::copy_n(piece.data(), count, text_.begin() + length_);
     length_ += count;
     text_[length_] = '\0';
   }
-  bool empty() const { return length_ == 0; }
-  std::size_t size() const { return length_; }
-  std::string_view view() const { return {text_.data(), length_}; }
-  const char* c_str() const { return text_.data(); }
+  bool Empty() const { return length_ == 0; }
+  std::size_t Size() const { return length_; }
+  std::string_view View() const { return {text_.data(), length_}; }
+  const char* CStr() const { return text_.data(); }
   // The text and its terminator, cut to fit.
-  template <std::size_t M>
-  void CopyTo(std::array<char, M>& target) const {
-    const std::size_t count = std::min(length_, M - 1);
+  template <std::size_t kM>
+  void CopyTo(std::array<char, kM>& target) const {
+    const std::size_t count = std::min(length_, kM - 1);
     std::copy_n(text_.begin(), count, target.begin());
     target[count] = '\0';
   }
 
  private:
-  std::array<char, N> text_{};
+  std::array<char, kN> text_{};
   std::size_t length_ = 0;
 };
 
@@ -101,20 +101,20 @@ inline constexpr std::size_t kIdentWorkBytes = 50;
 struct AirportWork {
   FragmentText<kFragmentTextBytes> runwayData;
   FragmentText<kFragmentTextBytes> comData;
-  std::array<char, kIdentWorkBytes> IdentText{};  // from DecodeICAONAME
-  double Altitude = 0.0;                          // the altitude field, thousandths of a metre
-  std::int32_t RunwayCount = 0;
-  std::int32_t HelipadCount = 0;
-  std::int32_t IlsFlag = 0;  // 1 once a runway wrote an ILS placeholder
+  std::array<char, kIdentWorkBytes> identText{};  // from DecodeICAONAME
+  double altitude = 0.0;                          // the altitude field, thousandths of a metre
+  std::int32_t runwayCount = 0;
+  std::int32_t helipadCount = 0;
+  std::int32_t ilsFlag = 0;  // 1 once a runway wrote an ILS placeholder
 
   void Reset() {
     runwayData.Clear();
     comData.Clear();
-    IdentText[0] = '\0';
-    Altitude = 0.0;
-    RunwayCount = 0;
-    HelipadCount = 0;
-    IlsFlag = 0;
+    identText[0] = '\0';
+    altitude = 0.0;
+    runwayCount = 0;
+    helipadCount = 0;
+    ilsFlag = 0;
   }
 };
 

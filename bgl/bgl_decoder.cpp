@@ -78,7 +78,7 @@ std::uint64_t BglDecoder::BytesLeft() {
 }
 
 void BglDecoder::ReportReadError(std::string_view label) {
-  auto& scratch = file_->MessageScratch;
+  auto& scratch = file_->messageScratch;
   const int length = FormatText(scratch.data(), scratch.size(),
                                 "\r\n Error reading '%.*s' !!!\r\n  Bypassing this BGL: %s\r\n",
                                 static_cast<int>(label.size()), label.data(), path_.data());
@@ -89,17 +89,17 @@ void BglDecoder::ReportReadError(std::string_view label) {
 }
 
 Flow BglDecoder::ReadSubSecPtrTable(int sectionIndex, std::string_view label) {
-  const SectionPointer& section = file_->Sections[sectionIndex];
-  if (section.SubsectionCount > kSubSecPtrEntries) {
+  const SectionPointer& section = file_->sections[sectionIndex];
+  if (section.subsectionCount > kSubSecPtrEntries) {
     report_.Error("ERROR NumSubSection>1000 See log file", "Error !", "%s\n",
                   "Error, NumSubSection>1000 - bypassing this BGL");
     return Flow::Abandon;
   }
-  if (!Seek(section.SubsectionTableOffset, label)) return Flow::Abandon;
-  for (std::uint32_t i = 0; i < section.SubsectionCount; ++i) {
+  if (!Seek(section.subsectionTableOffset, label)) return Flow::Abandon;
+  for (std::uint32_t i = 0; i < section.subsectionCount; ++i) {
     std::array<std::uint8_t, kSubSecPtrBytes> raw{};
     if (!CheckedRead(label, raw)) return Flow::Abandon;
-    file_->SubSecPtrs[i] = {U32At(raw, 4), U32At(raw, 8), U32At(raw, 12)};
+    file_->subSecPtrs[i] = {U32At(raw, 4), U32At(raw, 8), U32At(raw, 12)};
   }
   return Flow::GoOn;
 }
@@ -107,9 +107,9 @@ Flow BglDecoder::ReadSubSecPtrTable(int sectionIndex, std::string_view label) {
 Flow BglDecoder::ForEachSubsection(int sectionIndex, std::string_view label,
                                    SubsectionReader readSubsection) {
   if (ReadSubSecPtrTable(sectionIndex, label) == Flow::Abandon) return Flow::Abandon;
-  const std::uint32_t subsections = file_->Sections[sectionIndex].SubsectionCount;
+  const std::uint32_t subsections = file_->sections[sectionIndex].subsectionCount;
   for (std::uint32_t j = 0; j < subsections; ++j) {
-    if (readSubsection(*this, file_->SubSecPtrs[j]) == Flow::Abandon) return Flow::Abandon;
+    if (readSubsection(*this, file_->subSecPtrs[j]) == Flow::Abandon) return Flow::Abandon;
   }
   return Flow::GoOn;
 }
@@ -151,39 +151,39 @@ Flow BglDecoder::ReadSectionTable() {
   for (std::uint32_t i = 0; i < file.sectionCount; ++i) {
     std::array<std::uint8_t, kSectionPointerBytes> raw{};
     if (!CheckedRead("SECTIONPOINTER", raw)) return Flow::Abandon;
-    file.Sections[i] = {U32At(raw, 0), U32At(raw, 8), U32At(raw, 12)};
+    file.sections[i] = {U32At(raw, 0), U32At(raw, 8), U32At(raw, 12)};
   }
   return Flow::GoOn;
 }
 
 // Pass 1 takes airports and navaids, in section-table order; pass 2 takes the name lists.
 Flow BglDecoder::RunPass(bool namePass) {
-  const SectionHandlers& handlers = parts_.Sections;
+  const SectionHandlers& handlers = parts_.sections;
   for (std::uint32_t i = 0; i < file_->sectionCount; ++i) {
-    const std::uint32_t type = file_->Sections[i].Type;
+    const std::uint32_t type = file_->sections[i].type;
     const int index = static_cast<int>(i);
     Flow flow = Flow::GoOn;
-    if (namePass && type == kSectionNameList) flow = handlers.NameList(*this, index);
-    if (!namePass && type == kSectionAirport) flow = handlers.Airport(*this, index);
-    if (!namePass && type == kSectionNavaid) flow = handlers.Ils(*this, index);
+    if (namePass && type == kSectionNameList) flow = handlers.nameList(*this, index);
+    if (!namePass && type == kSectionAirport) flow = handlers.airport(*this, index);
+    if (!namePass && type == kSectionNavaid) flow = handlers.ils(*this, index);
     if (flow == Flow::Abandon) return flow;
   }
   return Flow::GoOn;
 }
 
 void BglDecoder::DecodeFile(std::string_view path) {
-  if (tables_.Counters.AirportsStored >= kTableLines) {
+  if (tables_.counters.airportsStored >= kTableLines) {
     if (readAhead_ != nullptr) readAhead_->End();
     return;
   }
   if (!Open(path)) return;
-  report_.host().OnBglDecoded(path);
+  report_.TheHost().OnBglDecoded(path);
   file_->slotsInUse = 0;
-  file_->IlsFragmentCount = 0;
-  file_->IlsPlaceholderCount = 0;
+  file_->ilsFragmentCount = 0;
+  file_->ilsPlaceholderCount = 0;
   if (ReadSectionTable() == Flow::Abandon) return;
   if (RunPass(false) == Flow::Abandon) return;
-  parts_.Sections.SubstituteIls(*this);
+  parts_.sections.substituteIls(*this);
   if (RunPass(true) == Flow::Abandon) return;
   current_.Close();
 }

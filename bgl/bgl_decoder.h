@@ -29,10 +29,10 @@ struct FileImage;
 
 // The decoders the file's passes hand sections to.
 struct SectionHandlers {
-  Flow (*Airport)(BglDecoder& decoder, int sectionIndex);
-  Flow (*Ils)(BglDecoder& decoder, int sectionIndex);
-  void (*SubstituteIls)(BglDecoder& decoder);
-  Flow (*NameList)(BglDecoder& decoder, int sectionIndex);
+  Flow (*airport)(BglDecoder& decoder, int sectionIndex);
+  Flow (*ils)(BglDecoder& decoder, int sectionIndex);
+  void (*substituteIls)(BglDecoder& decoder);
+  Flow (*nameList)(BglDecoder& decoder, int sectionIndex);
 };
 SectionHandlers StandardSectionHandlers();
 
@@ -44,8 +44,8 @@ std::unique_ptr<std::uint8_t[]> AllocateHeapBuffer(std::size_t bytes);
 // The parts of a decoder that tests put others in place of, to watch the passes or the heap
 // buffers, or to make them fail.
 struct DecoderParts {
-  SectionHandlers Sections = StandardSectionHandlers();
-  HeapBufferAllocator HeapBuffers = AllocateHeapBuffer;
+  SectionHandlers sections = StandardSectionHandlers();
+  HeapBufferAllocator heapBuffers = AllocateHeapBuffer;
 };
 
 class BglDecoder {

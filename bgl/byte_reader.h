@@ -13,11 +13,11 @@ class ByteReader {
  public:
   explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
 
-  std::size_t remaining() const { return data_.size() - position_; }
-  std::size_t position() const { return position_; }
+  std::size_t Remaining() const { return data_.size() - position_; }
+  std::size_t Position() const { return position_; }
 
   bool Skip(std::size_t n) {
-    if (n > remaining()) return false;
+    if (n > Remaining()) return false;
     position_ += n;
     return true;
   }
@@ -38,7 +38,7 @@ class ByteReader {
   }
   // The next n bytes as a span, without copying.
   bool ReadBytes(std::size_t n, std::span<const std::uint8_t>& out) {
-    if (n > remaining()) return false;
+    if (n > Remaining()) return false;
     out = data_.subspan(position_, n);
     position_ += n;
     return true;
@@ -47,7 +47,7 @@ class ByteReader {
  private:
   template <typename T>
   bool ReadLittleEndian(T& value) {
-    if (sizeof(T) > remaining()) return false;
+    if (sizeof(T) > Remaining()) return false;
     T result = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
       result = static_cast<T>(result | (static_cast<T>(data_[position_ + i]) << (8 * i)));

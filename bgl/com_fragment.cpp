@@ -16,7 +16,7 @@ constexpr std::uint16_t kLastComType = 15;
 Flow ReportComTextTooLong(Reporter& report, const FragmentText<kFragmentTextBytes>& comData) {
   report.Error("ERROR ! cComData>2000 - bypassing BGL see Log file!", "Error!", "%s\n",
                "ERROR ! cComData>2000 - bypassing BGL, dump starting:");
-  report.Log("%s%s\n", "cComData:", comData.c_str());
+  report.Log("%s%s\n", "cComData:", comData.CStr());
   report.Log("%s\n", "Dump end");
   return Flow::Abandon;
 }
@@ -43,25 +43,25 @@ MegahertzText::MegahertzText(std::uint32_t hertz) {
   }
   const NumberText wholeText(static_cast<std::int64_t>(thousandths / 1000));
   const NumberText fractionText(static_cast<std::int64_t>(thousandths % 1000), 3);
-  const std::string_view whole = wholeText.view();
-  const std::string_view fraction = fractionText.view();
-  std::copy(whole.begin(), whole.end(), Text.begin());
-  Text[whole.size()] = '.';
-  std::copy(fraction.begin(), fraction.end(), Text.begin() + whole.size() + 1);
-  Length = whole.size() + 1 + fraction.size();
+  const std::string_view whole = wholeText.View();
+  const std::string_view fraction = fractionText.View();
+  std::copy(whole.begin(), whole.end(), text.begin());
+  text[whole.size()] = '.';
+  std::copy(fraction.begin(), fraction.end(), text.begin() + whole.size() + 1);
+  length = whole.size() + 1 + fraction.size();
 }
 
 Flow AppendComFragment(BglDecoder& d, std::span<const std::uint8_t> subRecord) {
-  FragmentText<kFragmentTextBytes>& comData = d.File().Airport.comData;
+  FragmentText<kFragmentTextBytes>& comData = d.File().airport.comData;
   const std::uint16_t type = U16At(subRecord, 6);
   if (type == 0 || type > kLastComType) return Flow::GoOn;
   comData.Append("~");
-  comData.Append(MegahertzText(U32At(subRecord, 8)).view());
+  comData.Append(MegahertzText(U32At(subRecord, 8)).View());
   comData.Append(",");
-  comData.Append(NumberText(type).view());
+  comData.Append(NumberText(type).View());
   comData.Append(";");
-  if (comData.size() > kMaxFragmentTextLength) return ReportComTextTooLong(d.Report(), comData);
-  ++d.Tables().Counters.ComsFound;
+  if (comData.Size() > kMaxFragmentTextLength) return ReportComTextTooLong(d.Report(), comData);
+  ++d.Tables().counters.comsFound;
   return Flow::GoOn;
 }
 

@@ -25,9 +25,9 @@ double ComMegahertz(std::uint32_t hertz);
 // ComMegahertz(hertz) as "%.3f" prints it, rounded half to even on its exact binary value.
 struct MegahertzText {
   explicit MegahertzText(std::uint32_t hertz);
-  std::string_view view() const { return {Text.data(), Length}; }
-  std::array<char, 16> Text;
-  std::size_t Length = 0;
+  std::string_view View() const { return {text.data(), length}; }
+  std::array<char, 16> text;
+  std::size_t length = 0;
 };
 
 // Appends to the decoder's airport record. `subRecord` holds at least kComFieldsBytes. Types 1

@@ -25,15 +25,15 @@ inline constexpr std::uint32_t kSectionNavaid = 19;
 inline constexpr std::uint32_t kSectionNameList = 39;
 
 struct SectionPointer {
-  std::uint32_t Type;
-  std::uint32_t SubsectionCount;
-  std::uint32_t SubsectionTableOffset;  // file offset of the section's SubSecPtr entries
+  std::uint32_t type;
+  std::uint32_t subsectionCount;
+  std::uint32_t subsectionTableOffset;  // file offset of the section's SubSecPtr entries
 };
 
 struct SubSecPtr {
-  std::uint32_t RecordCount;
-  std::uint32_t FileOffset;  // of the subsection's first record
-  std::uint32_t DataSize;    // bytes of the subsection's data
+  std::uint32_t recordCount;
+  std::uint32_t fileOffset;  // of the subsection's first record
+  std::uint32_t dataSize;    // bytes of the subsection's data
 };
 
 inline constexpr int kIlsFragmentEntries = 802;
@@ -53,28 +53,28 @@ inline constexpr std::size_t kMessageScratchBytes = 40000;
 
 struct BglFileTables {
   std::uint32_t sectionCount;
-  std::array<SectionPointer, kSectionTableEntries> Sections;
-  std::array<SubSecPtr, kSubSecPtrEntries> SubSecPtrs;  // of the section being decoded
-  std::int32_t slotsInUse;                               // airport slots in use
-  std::int32_t IlsFragmentCount;                        // ILS fragments rendered from this file
-  std::int32_t IlsPlaceholderCount;  // ILS placeholders written into runway texts
+  std::array<SectionPointer, kSectionTableEntries> sections;
+  std::array<SubSecPtr, kSubSecPtrEntries> subSecPtrs;  // of the section being decoded
+  std::int32_t slotsInUse;                              // airport slots in use
+  std::int32_t ilsFragmentCount;                        // ILS fragments rendered from this file
+  std::int32_t ilsPlaceholderCount;  // ILS placeholders written into runway texts
 
-  std::array<BglAirportSlot, kAirportSlots> AirportSlots;
+  std::array<BglAirportSlot, kAirportSlots> airportSlots;
   // Entries below IlsFragmentCount belong to the current file; the others hold stale text.
-  std::array<IlsFragment, kIlsFragmentEntries> IlsFragments;
-  AirportWork Airport;  // the airport record being decoded
+  std::array<IlsFragment, kIlsFragmentEntries> ilsFragments;
+  AirportWork airport;  // the airport record being decoded
 
   // Every read into a buffer is bounded by its data, so none needs slack after it or is ever
   // cleared: each read overwrites exactly the bytes that are looked at.
-  std::array<std::uint8_t, kRecordBufferLimit> RecordBuffer;
-  std::array<std::uint8_t, kIlsRecordBufferLimit> AreaBuffer;
-  std::array<std::uint8_t, kNameListDataBytes> NameListData;
+  std::array<std::uint8_t, kRecordBufferLimit> recordBuffer;
+  std::array<std::uint8_t, kIlsRecordBufferLimit> areaBuffer;
+  std::array<std::uint8_t, kNameListDataBytes> nameListData;
   // The names of the name list being resolved; they point into NameListData.
-  NameTable AirportNames;
-  NameTable CountryNames;
-  NameTable CityNames;
+  NameTable airportNames;
+  NameTable countryNames;
+  NameTable cityNames;
   // Texts the ILS substitution builds and the read-error report composes.
-  std::array<char, kMessageScratchBytes> MessageScratch;
+  std::array<char, kMessageScratchBytes> messageScratch;
 };
 
 }  // namespace hangarscan

@@ -24,9 +24,9 @@ class IlsPlaceholder {
             FormatText(text_.data(), text_.size(), "$ILSREPLACESTOUT%c:%.*s$",
                        static_cast<char>(end), static_cast<int>(ident.size()), ident.data()))) {}
   RunwayEnd End() const { return end_; }
-  std::string_view view() const { return {text_.data(), length_}; }
+  std::string_view View() const { return {text_.data(), length_}; }
   // ":<ident>$", the part both ends share.
-  std::string_view Tail() const { return view().substr(kTailAt); }
+  std::string_view Tail() const { return View().substr(kTailAt); }
 
  private:
   static constexpr std::size_t kTailAt = 17;  // after "$ILSREPLACESTOUT1"

@@ -63,7 +63,7 @@ void ReportAreaBufferRefused(BglDecoder& d, std::size_t count) {
 class SubsectionCursor {
  public:
   explicit SubsectionCursor(BglDecoder& decoder) : decoder_(decoder) {}
-  BglDecoder& decoder() const { return decoder_; }
+  BglDecoder& Decoder() const { return decoder_; }
   bool SeekTo(std::uint64_t offset) {
     if (placed_ && position_ == offset) return true;
     placed_ = true;
@@ -85,7 +85,7 @@ class SubsectionCursor {
 // Reads the sub-record area that follows the fixed part and finds its localizer. Abandon, after
 // the report, when the area cannot be read.
 Flow ReadLocalizer(SubsectionCursor& cursor, std::size_t count, std::optional<float>& heading) {
-  RecordBuffer buffer(cursor.decoder(), cursor.decoder().File().AreaBuffer);
+  RecordBuffer buffer(cursor.Decoder(), cursor.Decoder().File().areaBuffer);
   const auto area = buffer.Take(count, "ILS addditionnal record", ReportAreaBufferRefused);
   if (!area || !cursor.Read("ILS addditionnal record", *area)) return Flow::Abandon;
   heading = LastLocalizerHeading(*area);
@@ -102,26 +102,26 @@ Flow ReadNavaidRecord(SubsectionCursor& cursor, std::uint64_t recordAt, std::uin
   const auto rest = static_cast<std::int32_t>(size - static_cast<std::uint32_t>(kNavaidFixedBytes));
   if (rest < kMinSubRecordArea) return Flow::GoOn;
   // A full table takes no more fragments; such an ILS is not even read.
-  BglFileTables& file = cursor.decoder().File();
-  if (file.IlsFragmentCount >= kIlsFragmentEntries) return Flow::GoOn;
+  BglFileTables& file = cursor.Decoder().File();
+  if (file.ilsFragmentCount >= kIlsFragmentEntries) return Flow::GoOn;
 
   std::optional<float> heading;
   if (ReadLocalizer(cursor, static_cast<std::size_t>(rest), heading) == Flow::Abandon)
     return Flow::Abandon;
   if (!heading) return Flow::GoOn;
   // Several localizers would each render into the same entry: the last one stands.
-  RenderFragment(file.IlsFragments[file.IlsFragmentCount], fixed, *heading);
-  ++file.IlsFragmentCount;
-  ++cursor.decoder().Tables().Counters.IlsFound;
+  RenderFragment(file.ilsFragments[file.ilsFragmentCount], fixed, *heading);
+  ++file.ilsFragmentCount;
+  ++cursor.Decoder().Tables().counters.ilsFound;
   return Flow::GoOn;
 }
 
 Flow ReadIlsSubsection(BglDecoder& d, const SubSecPtr& subsection) {
   SubsectionCursor cursor(d);
   std::uint64_t runningOffset = 0;
-  for (std::uint32_t k = 0; k < subsection.RecordCount; ++k) {
+  for (std::uint32_t k = 0; k < subsection.recordCount; ++k) {
     std::uint32_t size = 0;
-    if (ReadNavaidRecord(cursor, subsection.FileOffset + runningOffset, size) == Flow::Abandon)
+    if (ReadNavaidRecord(cursor, subsection.fileOffset + runningOffset, size) == Flow::Abandon)
       return Flow::Abandon;
     // Every further record would be this one again, to the same effect: nothing.
     if (size == 0) break;

@@ -50,16 +50,16 @@ std::string_view FragmentIdent(const IlsFragment& fragment) {
 // holds no such placeholder or the result would outgrow the runway text.
 bool ReplacePlaceholder(std::span<char> scratch, const IlsPlaceholder& placeholder,
                         IlsFragment& fragment, BglAirportSlot& slot) {
-  const std::string_view runwayText = TextOf(slot.RunwayText);
-  if (runwayText.find(placeholder.view()) == std::string_view::npos) return false;
+  const std::string_view runwayText = TextOf(slot.runwayText);
+  if (runwayText.find(placeholder.View()) == std::string_view::npos) return false;
   const char mark = fragment[1];
   fragment[1] = static_cast<char>(placeholder.End());
-  const auto result = ReplaceAllNoCase(scratch, runwayText, placeholder.view(), TextOf(fragment));
-  if (!result || result->size() >= slot.RunwayText.size()) {
+  const auto result = ReplaceAllNoCase(scratch, runwayText, placeholder.View(), TextOf(fragment));
+  if (!result || result->size() >= slot.runwayText.size()) {
     fragment[1] = mark;
     return false;
   }
-  CopyText(slot.RunwayText, *result);
+  CopyText(slot.runwayText, *result);
   return true;
 }
 
@@ -68,18 +68,18 @@ bool ReplacePlaceholder(std::span<char> scratch, const IlsPlaceholder& placehold
 // both.
 struct FragmentPlaceholders {
   explicit FragmentPlaceholders(std::string_view ident)
-      : Primary(RunwayEnd::Primary, ident), Secondary(RunwayEnd::Secondary, ident) {}
-  IlsPlaceholder Primary;
-  IlsPlaceholder Secondary;
+      : primary(RunwayEnd::Primary, ident), secondary(RunwayEnd::Secondary, ident) {}
+  IlsPlaceholder primary;
+  IlsPlaceholder secondary;
 };
 
 // The kinds of placeholder (0, 1 or 2) the fragment replaced in the slot.
 int ServeSlot(std::span<char> scratch, const FragmentPlaceholders& placeholders,
               IlsFragment& fragment, BglAirportSlot& slot) {
-  if (TextOf(slot.RunwayText).find(placeholders.Primary.Tail()) == std::string_view::npos) return 0;
+  if (TextOf(slot.runwayText).find(placeholders.primary.Tail()) == std::string_view::npos) return 0;
   int replaced = 0;
-  if (ReplacePlaceholder(scratch, placeholders.Primary, fragment, slot)) ++replaced;
-  if (ReplacePlaceholder(scratch, placeholders.Secondary, fragment, slot)) ++replaced;
+  if (ReplacePlaceholder(scratch, placeholders.primary, fragment, slot)) ++replaced;
+  if (ReplacePlaceholder(scratch, placeholders.secondary, fragment, slot)) ++replaced;
   return replaced;
 }
 
@@ -88,7 +88,7 @@ void ReportUnreplaced(BglDecoder& d, int replacements) {
   report.Error("Error Some ILS data not replaced, database may be corrupted - See log file",
                "Error!", "%s data1: %i data2: %i\n",
                "Error Some ILS data not replaced, database may be corrupted see data: ",
-               replacements, d.File().IlsPlaceholderCount);
+               replacements, d.File().ilsPlaceholderCount);
   report.Log("%s%.*s\n", "Error was found in this BGL : ", static_cast<int>(d.Path().size()),
              d.Path().data());
 }
@@ -113,28 +113,28 @@ std::optional<std::string_view> ReplaceAllNoCase(std::span<char> scratch, std::s
 // Each fragment serves the lowest slot that holds its placeholder, and is then spent.
 void SubstituteIlsData(BglDecoder& decoder) {
   BglFileTables& file = decoder.File();
-  const std::span<char> scratch(file.MessageScratch);
+  const std::span<char> scratch(file.messageScratch);
   int replacements = 0;
-  const int fragments = std::clamp(file.IlsFragmentCount, 0, kIlsFragmentEntries);
+  const int fragments = std::clamp(file.ilsFragmentCount, 0, kIlsFragmentEntries);
   const int slots = std::clamp(file.slotsInUse, 0, kAirportSlots);
-  for (int f = 0; f < fragments && replacements != file.IlsPlaceholderCount; ++f) {
-    IlsFragment& fragment = file.IlsFragments[f];
+  for (int f = 0; f < fragments && replacements != file.ilsPlaceholderCount; ++f) {
+    IlsFragment& fragment = file.ilsFragments[f];
     const std::string_view ident = FragmentIdent(fragment);
     if (ident.empty()) continue;
     const FragmentPlaceholders placeholders(ident);
     for (int s = 0; s < slots; ++s) {
-      BglAirportSlot& slot = file.AirportSlots[s];
-      if (slot.IlsPending == 0) continue;
+      BglAirportSlot& slot = file.airportSlots[s];
+      if (slot.ilsPending == 0) continue;
       const int replaced = ServeSlot(scratch, placeholders, fragment, slot);
       if (replaced == 0) continue;
       replacements += replaced;
       fragment[0] = '\0';
-      if (TextOf(slot.RunwayText).find(kIlsPlaceholderMarker) == std::string_view::npos)
-        slot.IlsPending = 0;
+      if (TextOf(slot.runwayText).find(kIlsPlaceholderMarker) == std::string_view::npos)
+        slot.ilsPending = 0;
       break;
     }
   }
-  if (replacements != file.IlsPlaceholderCount) ReportUnreplaced(decoder, replacements);
+  if (replacements != file.ilsPlaceholderCount) ReportUnreplaced(decoder, replacements);
 }
 
 }  // namespace hangarscan

@@ -39,34 +39,34 @@ constexpr std::size_t kEntryAirportNameIndexAt = 6;
 constexpr std::size_t kEntryIdentAt = 8;
 
 struct Report {
-  std::string_view Box;
-  const char* Log;
-  bool WithPath;  // the log text is followed by the path of the current BGL file
+  std::string_view box;
+  const char* log;
+  bool withPath;  // the log text is followed by the path of the current BGL file
 };
 
 void MakeReport(BglDecoder& d, const Report& report) {
-  if (report.WithPath) {
+  if (report.withPath) {
     const std::string_view path = d.Path();
-    d.Report().Error(report.Box, "Error!", "%s%.*s\n", report.Log, static_cast<int>(path.size()),
+    d.Report().Error(report.box, "Error!", "%s%.*s\n", report.log, static_cast<int>(path.size()),
                      path.data());
   } else {
-    d.Report().Error(report.Box, "Error!", "%s\n", report.Log);
+    d.Report().Error(report.box, "Error!", "%s\n", report.log);
   }
 }
 
 struct NameList {
-  std::size_t CountAt;
-  std::size_t OffsetAt;
-  NameTable BglFileTables::*Table;
-  Report StringArea;   // its string area starts before the data
-  Report OffsetTable;  // its offset table starts before the data or reaches beyond it
-  Report Name;         // one string is not usable
+  std::size_t countAt;
+  std::size_t offsetAt;
+  NameTable BglFileTables::*table;
+  Report stringArea;   // its string area starts before the data
+  Report offsetTable;  // its offset table starts before the data or reaches beyond it
+  Report name;         // one string is not usable
 };
 
 const std::array<NameList, 3> kNameLists = {{
     {kAirportNameCountAt,
      kAirportNameListAt,
-     &BglFileTables::AirportNames,
+     &BglFileTables::airportNames,
      {"Error OffsetAirportList<0 - bypassing airport See Log file",
       "Error OffsetAirportList<0 - bypassing airport", false},
      {"Error OffsetAirportBaseOffsetList<0 -  See Log file",
@@ -75,7 +75,7 @@ const std::array<NameList, 3> kNameLists = {{
       "Error ValueOffset/OffSetName<0 - bypassing airport", true}},
     {kCountryCountAt,
      kCountryListAt,
-     &BglFileTables::CountryNames,
+     &BglFileTables::countryNames,
      {"Error OffsetCountryList<0 -  See Log file", "Error OffsetCountryList<0 - bypassing airport",
       true},
      {"Error OffsetCountryBaseOffsetList<0 -  See Log file",
@@ -84,7 +84,7 @@ const std::array<NameList, 3> kNameLists = {{
       "Error Error OffsetCountryList ValueOffset<0 &&> 190 - bypassing airport", true}},
     {kCityCountAt,
      kCityListAt,
-     &BglFileTables::CityNames,
+     &BglFileTables::cityNames,
      {"Error OffsetCityList<0 -  See Log file", "Error Error OffsetCityList<0 - bypassing airport",
       true},
      {"Error OffsetCityBaseOffsetList<0 -  See Log file",
@@ -104,16 +104,16 @@ constexpr Report kNoNameReport = {"WARNING NO AIRPORT NAME AND NO CITY NAME -  S
 
 // One name-list record: its header and the data read after it.
 struct NameListRecord {
-  std::array<std::uint8_t, kNameListHeaderBytes> Header;
-  std::span<const std::uint8_t> Data;
+  std::array<std::uint8_t, kNameListHeaderBytes> header;
+  std::span<const std::uint8_t> data;
 
-  std::uint16_t Count(std::size_t at) const { return U16At(Header, at); }
+  std::uint16_t Count(std::size_t at) const { return U16At(header, at); }
   // A list offset as a position in the data; 64-bit, so no offset from the file can overflow it.
   std::int64_t Position(std::size_t at) const {
-    return std::int64_t{I32At(Header, at)} - std::int64_t{kNameListHeaderBytes};
+    return std::int64_t{I32At(header, at)} - std::int64_t{kNameListHeaderBytes};
   }
   bool Holds(std::int64_t position, std::int64_t bytes) const {
-    return position + bytes <= static_cast<std::int64_t>(Data.size());
+    return position + bytes <= static_cast<std::int64_t>(data.size());
   }
 };
 
@@ -136,24 +136,24 @@ std::optional<std::string_view> NameAt(std::span<const std::uint8_t> data, std::
 // Fills positions 0 to count - 1 of the list's table; a name that fails its check is reported
 // and left empty. False, after the report, when the list itself is unusable.
 bool LoadNames(BglDecoder& d, const NameListRecord& record, const NameList& list) {
-  const std::int64_t count = record.Count(list.CountAt);
-  const std::int64_t offsetTable = record.Position(list.OffsetAt);
+  const std::int64_t count = record.Count(list.countAt);
+  const std::int64_t offsetTable = record.Position(list.offsetAt);
   const std::int64_t stringArea = offsetTable + kValueOffsetBytes * count;
   if (stringArea < 0) {
-    MakeReport(d, list.StringArea);
+    MakeReport(d, list.stringArea);
     return false;
   }
   if (offsetTable < 0 || (count > 0 && !record.Holds(stringArea, 0))) {
-    MakeReport(d, list.OffsetTable);
+    MakeReport(d, list.offsetTable);
     return false;
   }
-  NameTable& table = d.File().*list.Table;
+  NameTable& table = d.File().*list.table;
   for (std::int64_t k = 0; k < count; ++k) {
     const std::int32_t valueOffset =
-        I32At(record.Data, static_cast<std::size_t>(offsetTable + kValueOffsetBytes * k));
-    const std::optional<std::string_view> name = NameAt(record.Data, stringArea, valueOffset);
+        I32At(record.data, static_cast<std::size_t>(offsetTable + kValueOffsetBytes * k));
+    const std::optional<std::string_view> name = NameAt(record.data, stringArea, valueOffset);
     table[static_cast<std::size_t>(k)] = name.value_or(std::string_view());
-    if (!name) MakeReport(d, list.Name);
+    if (!name) MakeReport(d, list.name);
   }
   return true;
 }
@@ -166,7 +166,7 @@ std::string_view Pick(const NameTable& table, std::uint32_t index, std::uint32_t
 // The first of the file's airport slots with this ident, or -1.
 int FindSlot(const BglFileTables& file, std::uint32_t identField) {
   for (int i = 0; i < file.slotsInUse; ++i) {
-    if (AirportIdentField(file.AirportSlots[i]) == identField) return i;
+    if (AirportIdentField(file.airportSlots[i]) == identField) return i;
   }
   return -1;
 }
@@ -180,15 +180,15 @@ Flow ResolveEntry(BglDecoder& d, const NameListRecord& record,
     MakeReport(d, kNoSlotReport);
     return Flow::GoOn;
   }
-  if (HoldsCorrection(file.AirportSlots[slot])) return Flow::GoOn;
+  if (HoldsCorrection(file.airportSlots[slot])) return Flow::GoOn;
   std::array<char, kIdentTextBytes> ident{};
   DecodeICAONAME(ident, identField);
-  std::string_view name = Pick(file.AirportNames, U16At(entry, kEntryAirportNameIndexAt),
+  std::string_view name = Pick(file.airportNames, U16At(entry, kEntryAirportNameIndexAt),
                                record.Count(kAirportNameCountAt));
   const std::string_view country =
-      Pick(file.CountryNames, U8At(entry, kEntryCountryIndexAt), record.Count(kCountryCountAt));
+      Pick(file.countryNames, U8At(entry, kEntryCountryIndexAt), record.Count(kCountryCountAt));
   if (name.empty()) {
-    name = Pick(file.CityNames, U16At(entry, kEntryCityIndexAt), record.Count(kCityCountAt));
+    name = Pick(file.cityNames, U16At(entry, kEntryCityIndexAt), record.Count(kCityCountAt));
     if (name.empty()) MakeReport(d, kNoNameReport);
   }
   if (name.empty() || country.empty()) return Flow::GoOn;
@@ -203,7 +203,7 @@ Flow ResolveEntries(BglDecoder& d, const NameListRecord& record) {
     return Flow::GoOn;
   }
   for (std::int64_t k = 0; k < count; ++k) {
-    const auto entry = record.Data.subspan(static_cast<std::size_t>(first + kIcaoEntryBytes * k),
+    const auto entry = record.data.subspan(static_cast<std::size_t>(first + kIcaoEntryBytes * k),
                                            static_cast<std::size_t>(kIcaoEntryBytes));
     if (ResolveEntry(d, record, entry) == Flow::Abandon) return Flow::Abandon;
   }
@@ -214,18 +214,18 @@ Flow ResolveEntries(BglDecoder& d, const NameListRecord& record) {
 // abandoned. A data part larger than NameListData cannot be read into it: a failed read.
 std::optional<NameListRecord> ReadRecord(BglDecoder& d, const SubSecPtr& subsection) {
   NameListRecord record{};
-  if (!d.Seek(subsection.FileOffset, "Namelist structure")) return std::nullopt;
-  if (!d.CheckedRead("Namelist structure", record.Header)) return std::nullopt;
-  if (subsection.DataSize < kNameListHeaderBytes ||
-      subsection.DataSize - kNameListHeaderBytes > kNameListDataBytes) {
+  if (!d.Seek(subsection.fileOffset, "Namelist structure")) return std::nullopt;
+  if (!d.CheckedRead("Namelist structure", record.header)) return std::nullopt;
+  if (subsection.dataSize < kNameListHeaderBytes ||
+      subsection.dataSize - kNameListHeaderBytes > kNameListDataBytes) {
     d.ReportReadError("Namelist substructure");
     return std::nullopt;
   }
-  const std::size_t dataSize = subsection.DataSize - kNameListHeaderBytes;
+  const std::size_t dataSize = subsection.dataSize - kNameListHeaderBytes;
   if (dataSize == 0) return std::nullopt;  // a record without data ends the file silently
-  const std::span<std::uint8_t> data(d.File().NameListData.data(), dataSize);
+  const std::span<std::uint8_t> data(d.File().nameListData.data(), dataSize);
   if (!d.CheckedRead("Namelist substructure", data)) return std::nullopt;
-  record.Data = data;
+  record.data = data;
   return record;
 }
 

@@ -19,8 +19,8 @@ inline Position PositionOfFields(std::uint32_t longitudeField, std::uint32_t lat
 }
 
 inline Position PositionOf(const BglAirportSlot& slot) {
-  return PositionOfFields(U32At(slot.FixedRecord, kFixedLongitudeAt),
-                          U32At(slot.FixedRecord, kFixedLatitudeAt));
+  return PositionOfFields(U32At(slot.fixedRecord, kFixedLongitudeAt),
+                          U32At(slot.fixedRecord, kFixedLatitudeAt));
 }
 
 }  // namespace hangarscan

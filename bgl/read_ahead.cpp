@@ -54,7 +54,7 @@ class Survey final : public ReadPlanReader {
   }
   bool Data(std::uint64_t offset, std::uint32_t count) override { return Note(offset, count); }
 
-  std::size_t bytes() const { return bytes_; }
+  std::size_t Bytes() const { return bytes_; }
 
  private:
   // Keeps [offset, offset + count) within the file; false when it does not fit.
@@ -260,7 +260,7 @@ void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry
     if (surveyed) {
       Survey survey(file, image, limits_.fileBytes);
       FollowReadPlan(survey);
-      bytes = survey.bytes();
+      bytes = survey.Bytes();
     }
     lock.lock();
   }

@@ -12,7 +12,7 @@ std::optional<std::span<std::uint8_t>> RecordBuffer::Take(
     decoder_.ReportReadError(label);
     return std::nullopt;
   }
-  heap_ = decoder_.Parts().HeapBuffers(count);
+  heap_ = decoder_.Parts().heapBuffers(count);
   if (heap_ == nullptr) {
     reportRefused(decoder_, count);
     return std::nullopt;

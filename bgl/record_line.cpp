@@ -45,9 +45,9 @@ struct LineFields {
 };
 
 LineFields FieldsOf(const BglAirportSlot& slot, const ResolvedAirport& airport) {
-  return {{TextOf(slot.PositionKey), airport.Ident.substr(0, kLineIdentLength),
-           airport.Name.substr(0, kLineNameLength), airport.Country.substr(0, kLineCountryLength),
-           TextOf(slot.ComText), TextOf(slot.RunwayText)}};
+  return {{TextOf(slot.positionKey), airport.ident.substr(0, kLineIdentLength),
+           airport.name.substr(0, kLineNameLength), airport.country.substr(0, kLineCountryLength),
+           TextOf(slot.comText), TextOf(slot.runwayText)}};
 }
 
 void ReportTableFull(Reporter& report, int stored) {
@@ -70,15 +70,15 @@ void PaceStatus(BglDecoder& d, int stored) {
 
 void TellStored(BglDecoder& d, int i, const BglAirportSlot& slot, const ResolvedAirport& airport) {
   const Position position = PositionOf(slot);
-  d.Report().host().OnAirportLine({LineChange::Stored, i, d.Source(), airport.EncodedIdent,
-                                   airport.Ident, airport.Name, position.latitude,
-                                   position.longitude});
+  d.Report().TheHost().OnAirportLine({LineChange::Stored, i, d.Source(), airport.encodedIdent,
+                                      airport.ident, airport.name, position.latitude,
+                                      position.longitude});
 }
 
 }  // namespace
 
 Flow InsertRecordLine(BglDecoder& d, const ResolvedAirport& airport) {
-  const BglAirportSlot& slot = d.File().AirportSlots[airport.SlotIndex];
+  const BglAirportSlot& slot = d.File().airportSlots[airport.slotIndex];
   const LineFields fields = FieldsOf(slot, airport);
   const auto lineLength = static_cast<int>(fields.Length());
   if (lineLength > kMaxRecordLineLength) {
@@ -88,20 +88,20 @@ Flow InsertRecordLine(BglDecoder& d, const ResolvedAirport& airport) {
     return Flow::GoOn;
   }
   AirportTables& tables = d.Tables();
-  RefreshCounters& counters = tables.Counters;
+  RefreshCounters& counters = tables.counters;
   // The spare slot after the last counted one takes the line that finds the table full.
-  const int i = counters.AirportsStored;
+  const int i = counters.airportsStored;
   std::array<char, kMaxRecordLineLength> line;
-  tables.AirportTable.Append(fields.WriteTo(line));
-  tables.AirportKeyList[i] = airport.EncodedIdent;
-  counters.MaxLineLength = std::max(counters.MaxLineLength, lineLength);
+  tables.airportTable.Append(fields.WriteTo(line));
+  tables.airportKeyList[i] = airport.encodedIdent;
+  counters.maxLineLength = std::max(counters.maxLineLength, lineLength);
   if (i >= kTableLines) {
     ReportTableFull(d.Report(), i);
     return Flow::Abandon;
   }
-  counters.AirportsStored = i + 1;
+  counters.airportsStored = i + 1;
   TellStored(d, i, slot, airport);
-  PaceStatus(d, counters.AirportsStored);
+  PaceStatus(d, counters.airportsStored);
   return Flow::GoOn;
 }
 

@@ -19,11 +19,11 @@ inline constexpr std::size_t kLineCountryLength = 25;
 // What the name-list pass hands over for one ICAO entry. The texts are not empty and the slot
 // does not hold a correction.
 struct ResolvedAirport {
-  int SlotIndex;  // the matched airport slot of the decoder's file
-  std::string_view Ident;
-  std::string_view Name;
-  std::string_view Country;
-  std::uint32_t EncodedIdent;  // as the name-list entry holds it
+  int slotIndex;  // the matched airport slot of the decoder's file
+  std::string_view ident;
+  std::string_view name;
+  std::string_view country;
+  std::uint32_t encodedIdent;  // as the name-list entry holds it
 };
 
 // Appends the airport's line to the airport table. GoOn when the line was stored or refused with

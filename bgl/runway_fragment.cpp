@@ -18,28 +18,29 @@ std::optional<IlsPlaceholder> PlaceholderFor(BglDecoder& d, RunwayEnd end, std::
   if (ilsField == 0) return std::nullopt;
   std::array<char, kIdentTextBytes> ident{};
   DecodeIdentRaw(ident, ilsField);
-  d.File().Airport.IlsFlag = 1;
-  ++d.File().IlsPlaceholderCount;
+  d.File().airport.ilsFlag = 1;
+  ++d.File().ilsPlaceholderCount;
   return IlsPlaceholder(end, TextOf(ident));
 }
 
 // Numbers above 44 name the last entry, "nw"; designators above 14 the last, empty one.
 const char* NumberName(std::uint8_t number) {
-  return RunwayNumberNames[std::min<std::size_t>(number, RunwayNumberNames.size() - 1)];
+  return kRunwayNumberNames[std::min<std::size_t>(number, kRunwayNumberNames.size() - 1)];
 }
 
 const char* DesignatorName(std::uint8_t designator) {
-  return RunwayDesignatorNames[std::min<std::size_t>(designator, RunwayDesignatorNames.size() - 1)];
+  return kRunwayDesignatorNames[std::min<std::size_t>(designator,
+                                                      kRunwayDesignatorNames.size() - 1)];
 }
 
 void AppendAltitudeField(AirportWork& airport) {
   airport.runwayData.Append({&kAltitudeMarker, 1});
-  airport.runwayData.Append(NumberText(AltitudeValue(airport.Altitude)).view());
+  airport.runwayData.Append(NumberText(AltitudeValue(airport.altitude)).View());
   airport.runwayData.Append(";");
 }
 
 Flow ReportRunwayTextTooLong(Reporter& report, const AirportWork& airport) {
-  const char* text = airport.runwayData.c_str();
+  const char* text = airport.runwayData.CStr();
   report.Error("ERROR ! cRunwayData)>2000 ! - bypassing BGL see Log file", "Error!", "%s%s\n",
                "ERROR cRunwayData)>2000 - bypassing BGL dump starting:", text);
   report.Log("%s%s\n", "cRunwayData: ", text);
@@ -61,31 +62,31 @@ std::int32_t AltitudeValue(double altitude) {
 }
 
 Flow AppendRunwayFragment(BglDecoder& d, std::span<const std::uint8_t> subRecord) {
-  AirportWork& airport = d.File().Airport;
-  ++d.Tables().Counters.RunwaysFound;
-  ++airport.RunwayCount;
+  AirportWork& airport = d.File().airport;
+  ++d.Tables().counters.runwaysFound;
+  ++airport.runwayCount;
   const auto primaryIls = PlaceholderFor(d, RunwayEnd::Primary, U32At(subRecord, 12));
   const auto secondaryIls = PlaceholderFor(d, RunwayEnd::Secondary, U32At(subRecord, 16));
 
-  if (airport.runwayData.empty()) AppendAltitudeField(airport);
+  if (airport.runwayData.Empty()) AppendAltitudeField(airport);
 
   // "@R%u,%i,%s%s,%s%s%s%s;" appended piece by piece: the same text without a format's cost.
   FragmentText<kFragmentTextBytes>& text = airport.runwayData;
   text.Append("@R");
-  text.Append(NumberText(U16At(subRecord, 6)).view());
+  text.Append(NumberText(U16At(subRecord, 6)).View());
   text.Append(",");
-  text.Append(NumberText(RunwayLengthValue(F32At(subRecord, 32))).view());
+  text.Append(NumberText(RunwayLengthValue(F32At(subRecord, 32))).View());
   text.Append(",");
   text.Append(NumberName(U8At(subRecord, 8)));
   text.Append(DesignatorName(U8At(subRecord, 9)));
   text.Append(",");
   text.Append(NumberName(U8At(subRecord, 10)));
   text.Append(DesignatorName(U8At(subRecord, 11)));
-  if (primaryIls) text.Append(primaryIls->view());
-  if (secondaryIls) text.Append(secondaryIls->view());
+  if (primaryIls) text.Append(primaryIls->View());
+  if (secondaryIls) text.Append(secondaryIls->View());
   text.Append(";");
 
-  if (airport.runwayData.size() > kMaxFragmentTextLength)
+  if (airport.runwayData.Size() > kMaxFragmentTextLength)
     return ReportRunwayTextTooLong(d.Report(), airport);
   return Flow::GoOn;
 }

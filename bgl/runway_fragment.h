@@ -22,12 +22,12 @@ inline constexpr std::uint16_t kRunwayV4SubRecordId = 0x003E;
 // The fields read reach up to the end of the length at offset 32.
 inline constexpr std::size_t kRunwayFieldsBytes = 36;
 
-inline constexpr std::array<const char*, 45> RunwayNumberNames = {
+inline constexpr std::array<const char*, 45> kRunwayNumberNames = {
     "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14",
     "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29",
     "30", "31", "32", "33", "34", "35", "36", "n",  "ne", "e",  "se", "s",  "sw", "w",  "nw"};
 
-inline constexpr std::array<const char*, 15> RunwayDesignatorNames = {
+inline constexpr std::array<const char*, 15> kRunwayDesignatorNames = {
     "", "L", "R", "C", "W", "A", "B", "", "", "", "", "", "", "", ""};
 
 // The runway length truncated toward zero; outside the 32-bit range, or not a number,

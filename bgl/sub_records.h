@@ -16,14 +16,14 @@ inline constexpr std::size_t kSubRecordHeaderBytes = 6;
 
 // A sub-record that does not lie whole inside its record's data or is too short for its fields.
 struct SubRecordFault {
-  std::uint16_t Id;
-  std::uint32_t Size;
-  std::size_t Offset;
+  std::uint16_t id;
+  std::uint32_t size;
+  std::size_t offset;
 };
 
 struct SubRecordWalk {
-  Flow Outcome = Flow::GoOn;            // Abandon when a visit asked for it
-  std::optional<SubRecordFault> Fault;  // the sub-record the walk stopped at
+  Flow outcome = Flow::GoOn;            // Abandon when a visit asked for it
+  std::optional<SubRecordFault> fault;  // the sub-record the walk stopped at
 };
 
 // Hands each sub-record of `data`, header included, to `visit` (which answers a Flow) in order.

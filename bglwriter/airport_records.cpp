@@ -40,12 +40,12 @@ ByteList AirportRecord(const AirportFixedPart& fixed, const std::vector<ByteList
   Bytes body;
   for (const ByteList& subRecord : subRecords)
     body.Raw(subRecord);
-  const auto size = static_cast<std::uint32_t>(kFixedPartBytes + body.size());
+  const auto size = static_cast<std::uint32_t>(kFixedPartBytes + body.Size());
   Bytes record;
   record.U16(fixed.id).U32(fixed.size.value_or(size)).Zeros(6);
   record.U32(fixed.longitude).U32(fixed.latitude).I32(fixed.altitude).Zeros(16);
-  record.U32(fixed.ident).Zeros(12).Raw(body.data());
-  return record.take();
+  record.U32(fixed.ident).Zeros(12).Raw(body.Data());
+  return record.Take();
 }
 
 namespace {
@@ -62,7 +62,7 @@ Bytes RunwayFields(const RunwaySubRecord& runway) {
 }  // namespace
 
 ByteList Runway(const RunwaySubRecord& runway) {
-  return Record(kRunwayId, RunwayFields(runway).data(), runway.size);
+  return Record(kRunwayId, RunwayFields(runway).Data(), runway.size);
 }
 
 ByteList RunwayV4(const RunwaySubRecord& runway, const std::vector<ByteList>& nested) {
@@ -71,33 +71,33 @@ ByteList RunwayV4(const RunwaySubRecord& runway, const std::vector<ByteList>& ne
     body.U8(static_cast<std::uint8_t>(0xA0 + i));  // a GUID: no zeros to hide a misread
   for (const ByteList& subRecord : nested)
     body.Raw(subRecord);
-  return Record(kRunwayV4Id, body.data(), runway.size);
+  return Record(kRunwayV4Id, body.Data(), runway.size);
 }
 
 ByteList BlastPad(bool primaryEnd) {
   // surface, length, width
-  return Record(primaryEnd ? 0x0007 : 0x0008, Bytes().U16(4).F32(60.0f).F32(45.0f).data());
+  return Record(primaryEnd ? 0x0007 : 0x0008, Bytes().U16(4).F32(60.0f).F32(45.0f).Data());
 }
 
 ByteList Vasi(std::uint16_t id) {
   // type, bias x, bias z, spacing, pitch
-  return Record(id, Bytes().U16(2).F32(-20.0f).F32(150.0f).F32(20.0f).F32(3.0f).data());
+  return Record(id, Bytes().U16(2).F32(-20.0f).F32(150.0f).F32(20.0f).F32(3.0f).Data());
 }
 
 ByteList ApproachLights(bool primaryEnd) {
   // system and flags, strobe count, then room for the SDK's further light data
-  return Record(primaryEnd ? 0x000F : 0x0010, Bytes().U16(0x0101).U8(21).Zeros(15).data());
+  return Record(primaryEnd ? 0x000F : 0x0010, Bytes().U16(0x0101).U8(21).Zeros(15).Data());
 }
 
 ByteList Com(std::uint16_t type, std::uint32_t hertz, std::string_view name) {
   Bytes body;
   body.U16(type).U32(hertz);
   if (!name.empty()) body.CString(name);
-  return Record(kComId, body.data());
+  return Record(kComId, body.Data());
 }
 
 ByteList Helipad() {
-  return Record(kHelipadId, Bytes().Zeros(30).data());
+  return Record(kHelipadId, Bytes().Zeros(30).Data());
 }
 
 ByteList OtherSubRecord(std::uint16_t id, std::size_t bodyBytes,
@@ -113,7 +113,7 @@ Subsection& AddAirports(Section& section, const std::vector<ByteList>& records) 
   Bytes data;
   for (const ByteList& record : records)
     data.Raw(record);
-  return section.Add(static_cast<std::uint32_t>(records.size()), data.take());
+  return section.Add(static_cast<std::uint32_t>(records.size()), data.Take());
 }
 
 }  // namespace hangarscan::fixture

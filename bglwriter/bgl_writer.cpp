@@ -53,7 +53,7 @@ void Bytes::PatchU32(std::size_t offset, std::uint32_t value) {
 std::vector<std::uint8_t> Record(std::uint16_t id, const std::vector<std::uint8_t>& body,
                                  std::optional<std::uint32_t> sizeOverride) {
   const auto size = static_cast<std::uint32_t>(body.size() + 6);
-  return Bytes().U16(id).U32(sizeOverride.value_or(size)).Raw(body).take();
+  return Bytes().U16(id).U32(sizeOverride.value_or(size)).Raw(body).Take();
 }
 
 Subsection& Section::Add(std::uint32_t recordCount, std::vector<std::uint8_t> data) {
@@ -110,7 +110,7 @@ std::vector<std::uint8_t> BglFile::Build() const {
     for (const Subsection& sub : section.subsections)
       file.Raw(sub.data);
   }
-  std::vector<std::uint8_t> bytes = file.take();
+  std::vector<std::uint8_t> bytes = file.Take();
   if (truncateTo && *truncateTo < bytes.size()) bytes.resize(*truncateTo);
   return bytes;
 }
@@ -128,8 +128,8 @@ std::vector<std::uint8_t> OldFormatBgl(const std::vector<std::uint8_t>& objectDa
   file.U32(vorData).U16(lowestVorChannel).U16(lowestVorChannel);
   file.Zeros(32);  // synthetic scenery seeds, levels 8 to 15
   file.U32(objectData.empty() ? 0 : kHeader);
-  file.Zeros(kHeader - file.size());
-  return file.Raw(objectData).take();
+  file.Zeros(kHeader - file.Size());
+  return file.Raw(objectData).Take();
 }
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

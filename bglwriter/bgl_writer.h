@@ -26,9 +26,9 @@ class Bytes {
   Bytes& CString(std::string_view text);
   void PatchU32(std::size_t offset, std::uint32_t value);
 
-  std::size_t size() const { return data_.size(); }
-  const std::vector<std::uint8_t>& data() const { return data_; }
-  std::vector<std::uint8_t>&& take() { return std::move(data_); }
+  std::size_t Size() const { return data_.size(); }
+  const std::vector<std::uint8_t>& Data() const { return data_; }
+  std::vector<std::uint8_t>&& Take() { return std::move(data_); }
 
  private:
   std::vector<std::uint8_t> data_;
@@ -58,7 +58,7 @@ struct Section {
 class BglFile {
  public:
   Section& AddSection(std::uint32_t type);
-  std::vector<Section>& sections() { return sections_; }
+  std::vector<Section>& Sections() { return sections_; }
 
   std::optional<std::uint32_t> numSection;  // overrides the header's section count
   std::optional<std::size_t> truncateTo;    // cuts the built file to this many bytes

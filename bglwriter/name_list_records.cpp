@@ -11,7 +11,7 @@ std::vector<std::uint8_t> ListBytes(const NameStrings& list) {
   Bytes strings;
   std::vector<std::int32_t> valueOffsets;
   for (const std::string& name : list.names) {
-    valueOffsets.push_back(static_cast<std::int32_t>(strings.size()));
+    valueOffsets.push_back(static_cast<std::int32_t>(strings.Size()));
     strings.CString(name);
   }
   for (const auto& [k, value] : list.valueOffsets) {
@@ -20,7 +20,7 @@ std::vector<std::uint8_t> ListBytes(const NameStrings& list) {
   }
   for (std::int32_t value : valueOffsets)
     table.I32(value);
-  return table.Raw(strings.data()).take();
+  return table.Raw(strings.Data()).Take();
 }
 
 std::uint16_t CountOf(const NameStrings& list) {
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> NameListRecord(const NameListContent& content) {
   const std::vector<std::uint8_t> airportNames = ListBytes(content.airportNames);
 
   const auto icaoAt = static_cast<std::int32_t>(kNameListHeaderSize);
-  const std::int32_t countriesAt = icaoAt + static_cast<std::int32_t>(icao.size());
+  const std::int32_t countriesAt = icaoAt + static_cast<std::int32_t>(icao.Size());
   const std::int32_t citiesAt = countriesAt + static_cast<std::int32_t>(countries.size());
   const std::int32_t airportNamesAt = citiesAt + static_cast<std::int32_t>(cities.size());
   const auto size = static_cast<std::uint32_t>(airportNamesAt + airportNames.size());
@@ -54,8 +54,8 @@ std::vector<std::uint8_t> NameListRecord(const NameListContent& content) {
   record.Zeros(4).I32(content.cities.offset.value_or(citiesAt));
   record.I32(content.airportNames.offset.value_or(airportNamesAt));
   record.I32(content.icaoOffset.value_or(icaoAt));
-  record.Raw(icao.data()).Raw(countries).Raw(cities).Raw(airportNames);
-  return record.take();
+  record.Raw(icao.Data()).Raw(countries).Raw(cities).Raw(airportNames);
+  return record.Take();
 }
 
 Subsection& AddNameList(Section& section, std::vector<std::uint8_t> record) {

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One path per file of the sequence: the file before may still be open.
     const std::string path = fuzz::ScratchPath("scenery" + std::to_string(i) + ".bgl");
     fuzz::WriteInput(path, pieces[i]);
-    run.decoder().DecodeFile(path);
+    run.Decoder().DecodeFile(path);
   }
   run.CheckTableInvariants();
   return 0;

@@ -22,7 +22,7 @@ struct ConfigFiles {
 };
 
 const ConfigFiles& TheConfigFiles() {
-  static const ConfigFiles files = [] {
+  static const ConfigFiles kFiles = [] {
     const std::string root = ScratchPath("install");
     std::filesystem::create_directories(root + kPathSeparator + "Utilities");
     std::filesystem::create_directories(root + kPathSeparator + "Bin");
@@ -31,7 +31,7 @@ const ConfigFiles& TheConfigFiles() {
         LocateAddOnFolder(root + kPathSeparator + "Utilities" + kPathSeparator + "Hangarscanv4"),
         bin + "Prepar3DPathv4.cfg", bin + "Prepar3DPath.cfg"};
   }();
-  return files;
+  return kFiles;
 }
 
 // A found root is the rest of one line, without its line end, and the whole scenery path keeps to

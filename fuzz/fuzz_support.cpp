@@ -42,10 +42,10 @@ FuzzRun::FuzzRun(const SectionHandlers& sections)
     : decoder_(*tables_, reporter_, pacer_, DecoderParts{sections, AllocateHeapBuffer}) {}
 
 const std::string& ScratchFolder() {
-  static const std::string folder = MakeScratchFolder();
-  static const bool cleaned = (std::atexit(RemoveScratchFolder), true);
-  (void)cleaned;
-  return folder;
+  static const std::string kFolder = MakeScratchFolder();
+  static const bool kCleaned = (std::atexit(RemoveScratchFolder), true);
+  (void)kCleaned;
+  return kFolder;
 }
 
 std::string ScratchPath(std::string_view name) {
@@ -85,20 +85,20 @@ FixedAirportSlots::FixedAirportSlots(const std::vector<std::uint8_t>& airportFil
                                      std::size_t expectedSlots) {
   const std::string path = ScratchPath("fixed-airports.bgl");
   WriteInput(path, airportFile);
-  FuzzRun run({StandardSectionHandlers().Airport, PassOver, NoSubstitution, PassOver});
-  run.decoder().DecodeFile(path);
-  const BglFileTables& file = run.decoder().File();
+  FuzzRun run({StandardSectionHandlers().airport, PassOver, NoSubstitution, PassOver});
+  run.Decoder().DecodeFile(path);
+  const BglFileTables& file = run.Decoder().File();
   if (run.ErrorCount() != 0 || static_cast<std::size_t>(file.slotsInUse) != expectedSlots)
     Fail("the fixed airport file did not fill its slots");
-  slots_.assign(file.AirportSlots.begin(), file.AirportSlots.begin() + file.slotsInUse);
-  placeholders_ = file.IlsPlaceholderCount;
+  slots_.assign(file.airportSlots.begin(), file.airportSlots.begin() + file.slotsInUse);
+  placeholders_ = file.ilsPlaceholderCount;
 }
 
 void FixedAirportSlots::Install(BglDecoder& decoder) const {
   BglFileTables& file = decoder.File();
-  std::copy(slots_.begin(), slots_.end(), file.AirportSlots.begin());
+  std::copy(slots_.begin(), slots_.end(), file.airportSlots.begin());
   file.slotsInUse = static_cast<std::int32_t>(slots_.size());
-  file.IlsPlaceholderCount = placeholders_;
+  file.ilsPlaceholderCount = placeholders_;
 }
 
 Flow PassOver(BglDecoder&, int) {
@@ -108,14 +108,14 @@ Flow PassOver(BglDecoder&, int) {
 void NoSubstitution(BglDecoder&) {}
 
 void FuzzRun::CheckTableInvariants() {
-  const RefreshCounters& counters = tables_->Counters;
-  if (counters.AirportsStored < 0 || counters.AirportsStored > kTableLines)
+  const RefreshCounters& counters = tables_->counters;
+  if (counters.airportsStored < 0 || counters.airportsStored > kTableLines)
     Fail("AirportsStored out of range");
   const std::int32_t slots = decoder_.File().slotsInUse;
   if (slots < 0 || slots > kMaxAirportSlotsInUse + 1) Fail("iAirpNmbr out of range");
   if (reporter_.ErrorCount() < 0) Fail("ErrorCount below zero");
-  for (int i = 0; i < counters.AirportsStored; ++i) {
-    const std::string_view line = tables_->AirportTable.Line(i);
+  for (int i = 0; i < counters.airportsStored; ++i) {
+    const std::string_view line = tables_->airportTable.Line(i);
     if (line.empty() || line.size() > static_cast<std::size_t>(kMaxRecordLineLength))
       Fail("a stored line is empty or too long");
     // The database's line count (NBRLINE) relies on one line feed a line; the file's "%s" lines
@@ -123,7 +123,7 @@ void FuzzRun::CheckTableInvariants() {
     if (line.find('\n') != line.size() - 1)
       Fail("a stored line does not end with its only line feed");
     if (line.find('\0') != std::string_view::npos) Fail("a stored line holds a zero byte");
-    if (static_cast<std::int64_t>(line.size()) > counters.MaxLineLength)
+    if (static_cast<std::int64_t>(line.size()) > counters.maxLineLength)
       Fail("a stored line is longer than MaxLineLength");
   }
 }

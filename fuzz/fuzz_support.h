@@ -35,8 +35,8 @@ class SilentHost : public Host {
 class FuzzRun {
  public:
   explicit FuzzRun(const SectionHandlers& sections = StandardSectionHandlers());
-  BglDecoder& decoder() { return decoder_; }
-  const AirportTables& tables() const { return *tables_; }
+  BglDecoder& Decoder() { return decoder_; }
+  const AirportTables& Tables() const { return *tables_; }
   int ErrorCount() const { return reporter_.ErrorCount(); }
 
   // Ends the process with a message when the airport table breaks what its readers rely on:

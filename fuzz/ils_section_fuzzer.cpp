@@ -23,8 +23,8 @@ namespace hangarscan::fuzz {
 namespace {
 
 const FixedAirportSlots& TheFixedSlots() {
-  static const FixedAirportSlots fixed(IlsAirports(), 4);
-  return fixed;
+  static const FixedAirportSlots kFixed(IlsAirports(), 4);
+  return kFixed;
 }
 
 void InstallSlotsAndSubstitute(BglDecoder& decoder) {
@@ -36,7 +36,7 @@ void InstallSlotsAndSubstitute(BglDecoder& decoder) {
 Flow InsertEverySlot(BglDecoder& decoder) {
   const BglFileTables& file = decoder.File();
   for (int s = 0; s < file.slotsInUse; ++s) {
-    const std::uint32_t identField = AirportIdentField(file.AirportSlots[s]);
+    const std::uint32_t identField = AirportIdentField(file.airportSlots[s]);
     std::array<char, kIdentTextBytes> ident{};
     DecodeICAONAME(ident, identField);
     const ResolvedAirport airport{s, ident.data(), "Airport", "Country", identField};
@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {fuzz::PassOver, ReadIlsSection, fuzz::InstallSlotsAndSubstitute, fuzz::PassOver});
   const std::string path = fuzz::ScratchPath("navaids.bgl");
   fuzz::WriteInput(path, {data, size});
-  run.decoder().DecodeFile(path);
+  run.Decoder().DecodeFile(path);
   // A file decoded to its end is closed; an abandoned one gives no line.
-  if (!run.decoder().FileLeftOpen()) fuzz::InsertEverySlot(run.decoder());
+  if (!run.Decoder().FileLeftOpen()) fuzz::InsertEverySlot(run.Decoder());
   run.CheckTableInvariants();
   return 0;
 }

@@ -15,8 +15,8 @@ namespace hangarscan::fuzz {
 namespace {
 
 const FixedAirportSlots& TheFixedSlots() {
-  static const FixedAirportSlots fixed(NameListAirports(), 6);
-  return fixed;
+  static const FixedAirportSlots kFixed(NameListAirports(), 6);
+  return kFixed;
 }
 
 // Runs between the passes, where the ILS substitution would.
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FuzzRun run({fuzz::PassOver, fuzz::PassOver, fuzz::InstallFixedSlots, ReadNameListSection});
   const std::string path = fuzz::ScratchPath("names.bgl");
   fuzz::WriteInput(path, {data, size});
-  run.decoder().DecodeFile(path);
+  run.Decoder().DecodeFile(path);
   run.CheckTableInvariants();
   return 0;
 }

@@ -145,14 +145,14 @@ ByteList Sequence(const std::vector<ByteList>& files) {
     if (i > 0) input.Raw(Text(kFileSeparator));
     input.Raw(files[i]);
   }
-  return input.take();
+  return input.Take();
 }
 
 ByteList WithSize(ByteList record, std::uint32_t size) {
   Bytes patched;
   patched.Raw(record);
   patched.PatchU32(2, size);
-  return patched.take();
+  return patched.Take();
 }
 
 std::vector<Seed> AirportFileSeeds() {

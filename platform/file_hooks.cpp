@@ -29,10 +29,10 @@ WriteWatcher WatchWrites(WriteWatcher watcher) {
 namespace file_hooks {
 
 bool Faulted(FileOp op) {
-  if (gPlan.FilterByOp && op != gPlan.Only) return false;
+  if (gPlan.filterByOp && op != gPlan.only) return false;
   ++gOpsSinceArmed;
-  if (gPlan.Nth == 0) return false;
-  return gPlan.Sticky ? gOpsSinceArmed >= gPlan.Nth : gOpsSinceArmed == gPlan.Nth;
+  if (gPlan.nth == 0) return false;
+  return gPlan.sticky ? gOpsSinceArmed >= gPlan.nth : gOpsSinceArmed == gPlan.nth;
 }
 
 void Opened(const std::FILE* stream, const std::string& path) {

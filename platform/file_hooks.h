@@ -16,10 +16,10 @@ namespace hangarscan {
 // only operations of kind Only are counted; with Sticky, every counted operation from the nth on
 // fails, as on a disk that filled up. Disarm with Nth = 0.
 struct FileFaultPlan {
-  int Nth = 0;
-  bool FilterByOp = false;
-  FileOp Only = FileOp::Open;
-  bool Sticky = false;
+  int nth = 0;
+  bool filterByOp = false;
+  FileOp only = FileOp::Open;
+  bool sticky = false;
 };
 void ArmFileFault(FileFaultPlan plan);
 // Operations on written files since the last ArmFileFault, failed or not.

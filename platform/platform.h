@@ -24,11 +24,11 @@ enum class BoxKind {
 enum class BoxAnswer { Ok, Yes, No };
 
 struct LocalDateTime {
-  int Year = 0;
-  int Month = 0;  // 1 to 12
-  int Day = 0;    // 1 to 31
-  int Hour = 0;   // 0 to 23
-  int Minute = 0;
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  int hour = 0;   // 0 to 23
+  int minute = 0;
 };
 
 // The folders Prepar3D keeps its configuration and add-ons in: the Scenery Library and the

@@ -39,10 +39,10 @@ bool WriteContent(TextOutFile& file, const AirportTables& tables) {
              "----------------------------------------------------------------------------------"
              "--------------------------------------------------------------\n"
              "NBRLINE=%i;MAXLINELENGHT=%i;\n",
-             tables.Counters.AirportsStored, tables.Counters.MaxLineLength);
+             tables.counters.airportsStored, tables.counters.maxLineLength);
   if (!file.Write(TextOf(header))) return false;
-  for (int i = 0; i < tables.Counters.AirportsStored; ++i) {
-    if (!file.Write(tables.AirportTable.Line(i))) return false;
+  for (int i = 0; i < tables.counters.airportsStored; ++i) {
+    if (!file.Write(tables.airportTable.Line(i))) return false;
   }
   return file.Flush();
 }
@@ -69,7 +69,7 @@ bool WriteDatabaseFile(const std::string& path, const AirportTables& tables, Rep
     return false;
   }
   report.Log("%s %i\n", "Starting to write in 'IcaoDbWgdV4.db' Number of airport found: ",
-             tables.Counters.AirportsStored);
+             tables.counters.airportsStored);
 
   const bool written = WriteContent(file, tables);
   const bool closed = file.Close();

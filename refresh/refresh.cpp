@@ -48,7 +48,7 @@ void Refresh::Walk() {
     readAhead.emplace(platform_, FoldersToWalk(sceneryRoot, steps), options_.readAheadLimits);
   decoder_.UseReadAhead(readAhead ? &*readAhead : nullptr);
 
-  Host& host = report_.host();
+  Host& host = report_.TheHost();
   int source = 0;
   const BglFileAction decode = [this](std::string_view path) { decoder_.DecodeFile(path); };
   host.OnSourceBegins({source, SourceKind::SceneryFolder, {}, sceneryRoot});
@@ -72,7 +72,7 @@ void Refresh::Walk() {
 
 // False, after the outcome's box and log line, when too few airports were found to write.
 bool Refresh::EnoughAirports() {
-  const int stored = tables_->Counters.AirportsStored;
+  const int stored = tables_->counters.airportsStored;
   if (stored < kNoDataThreshold) {
     constexpr const char* kNoData =
         "Error no data extracted from BGL. database file 'IcaoDbWgdV4.db' not written";
@@ -97,31 +97,31 @@ bool Refresh::EnoughAirports() {
 }
 
 void Refresh::LogSummary() {
-  const RefreshCounters& c = tables_->Counters;
-  report_.Log("%s %i\n", "Nbr of airport structure found:", c.AirportStructures);
-  report_.Log("%s %i\n", "Nbr of airport found:", c.AirportsStored);
-  report_.Log("%s %i\n", "Nbr of runways found:", c.RunwaysFound);
-  report_.Log("%s %i\n", "Nbr of airport without runway found:", c.AirportsWithoutRunway);
-  report_.Log("%s %i\n", "Nbr of airport with only helipad:", c.HelipadOnlyAirports);
-  report_.Log("%s %i\n", "Nbr of airport corrected:", c.AirportsCorrected);
-  report_.Log("%s %i\n", "Nbr of airport altitude corrected:", c.AltitudesCorrected);
-  if (c.CorrectionsMissed >= 1) {
+  const RefreshCounters& c = tables_->counters;
+  report_.Log("%s %i\n", "Nbr of airport structure found:", c.airportStructures);
+  report_.Log("%s %i\n", "Nbr of airport found:", c.airportsStored);
+  report_.Log("%s %i\n", "Nbr of runways found:", c.runwaysFound);
+  report_.Log("%s %i\n", "Nbr of airport without runway found:", c.airportsWithoutRunway);
+  report_.Log("%s %i\n", "Nbr of airport with only helipad:", c.helipadOnlyAirports);
+  report_.Log("%s %i\n", "Nbr of airport corrected:", c.airportsCorrected);
+  report_.Log("%s %i\n", "Nbr of airport altitude corrected:", c.altitudesCorrected);
+  if (c.correctionsMissed >= 1) {
     report_.Log("%s %i\n", "Nbr of airport correction that miss the airport to correct :",
-                c.CorrectionsMissed);
+                c.correctionsMissed);
   }
-  if (c.CorrectionsMissed == 1) {
+  if (c.correctionsMissed == 1) {
     report_.Log("%s\n",
                 "(Above is okay, you just have one useless airport correction file in your "
                 "installation)");
-  } else if (c.CorrectionsMissed >= 2) {
+  } else if (c.correctionsMissed >= 2) {
     report_.Log("%s\n",
                 "(Above is okay, you just have some useless airports correction files in your "
                 "installation)");
   }
-  report_.Log("%s %i\n", "Nbr of com found:", c.ComsFound);
-  report_.Log("%s %i\n", "Nbr of ILS found:", c.IlsFound);
-  report_.Log("%s %i\n", "Max line lenght reached:", c.MaxLineLength);
-  report_.Log("%s %i\n", "Nbr of memory extension required:", c.MemoryExtensions);
+  report_.Log("%s %i\n", "Nbr of com found:", c.comsFound);
+  report_.Log("%s %i\n", "Nbr of ILS found:", c.ilsFound);
+  report_.Log("%s %i\n", "Max line lenght reached:", c.maxLineLength);
+  report_.Log("%s %i\n", "Nbr of memory extension required:", c.memoryExtensions);
 }
 
 // The "Completed" line, the summary and the final status text of a run that wrote the database.
@@ -129,7 +129,7 @@ void Refresh::ReportCompletion(float seconds) {
   std::array<char, 1024> completed;
   std::array<char, 256> status;
   const double shown = seconds;
-  const int stored = tables_->Counters.AirportsStored;
+  const int stored = tables_->counters.airportsStored;
   if (report_.ErrorCount() == 0) {
     FormatText(completed.data(), completed.size(),
                "\r\nCompleted in %.2f seconds. Database refreshed", shown);

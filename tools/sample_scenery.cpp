@@ -322,7 +322,7 @@ void AddNavaids(fixture::Section& section, Random& random, const Region& region,
     navaid.U32(108000000 + 50000 * static_cast<std::uint32_t>(random.Below(200))).Zeros(4);
     navaid.F32(static_cast<float>(random.Between(0, 359)));
     navaid.U32(fixture::ShiftedIdent(Ident(random, region).substr(0, 3))).Zeros(4);
-    records.push_back(navaid.take());
+    records.push_back(navaid.Take());
   }
   random.Shuffle(records);
   for (const auto& inSubsection : Split(records, random.Between(1, 2)))
@@ -374,7 +374,7 @@ WalkedFile Generator::WriteAirportFile(const fs::path& path, const Region& regio
   AddNavaids(file.AddSection(kSectionNavaid), random_, region, std::move(ils.records));
   if (random_.Percent(30)) file.AddSection(kSectionTerrain).Add(1, ByteList(512, 0x5A));
   if (compiler == Compiler::Sdk) file.AddSection(kSectionSdk).Add(2, ByteList(96, 0xA5));
-  random_.Shuffle(file.sections());
+  random_.Shuffle(file.Sections());
   Write(path, file.Build());
   // Only the scenery folder's airports are sought by its correction files.
   if (compiler == Compiler::Sdk) return walked;
@@ -432,7 +432,7 @@ WalkedFile Generator::WriteCorrectionFile(const fs::path& path, const Region& re
   fixture::BglFile file;
   std::vector<const SampleAirport*> named;
   AddAirportsAndNames(file, random_, corrections, named);
-  random_.Shuffle(file.sections());
+  random_.Shuffle(file.Sections());
   Write(path, file.Build());
   return walked;
 }
@@ -466,7 +466,7 @@ void Generator::WriteOtherBglFile(const fs::path& path, int index) {
     result_->ilsFound += static_cast<int>(unnamed.records.size());
     AddNavaids(file.AddSection(kSectionNavaid), random_, kRegions[0], std::move(unnamed.records));
   }
-  random_.Shuffle(file.sections());
+  random_.Shuffle(file.Sections());
   Write(path, file.Build());
 }
 

@@ -56,17 +56,17 @@ void NoteLogWithoutOpener(const AddOnFolder& addOn) {
 int RunConsoleShell(PosixPlatform& platform, std::FILE* out) {
   PrintWindow(out);
   Program program(platform);
-  platform.SetYesNoNote([&program] { return MissingConfigurationNote(program.addOn()); });
+  platform.SetYesNoNote([&program] { return MissingConfigurationNote(program.AddOn()); });
   if (!program.Start()) return 1;
   std::string line;
-  while (!platform.closeRequested() && platform.ReadLine(line)) {
+  while (!platform.CloseRequested() && platform.ReadLine(line)) {
     switch (CommandOf(line)) {
       case Command::Refresh:
         program.Refresh();
         break;
       case Command::OpenLog:
         program.OpenLog();
-        NoteLogWithoutOpener(program.addOn());
+        NoteLogWithoutOpener(program.AddOn());
         break;
       case Command::About:
         platform.ShowMessageBox(BoxKind::Ok, "About Quillmere", "Quillmere Version 1.0");

@@ -26,7 +26,7 @@ class PosixPlatform : public Platform {
   // PROGRAMDATA, APPDATA and $HOME/Documents.
   std::string KnownFolderPath(KnownFolder folder) override;
 
-  bool closeRequested() const { return closeRequested_; }
+  bool CloseRequested() const { return closeRequested_; }
   // Reads one line of input without its line end; false at the end of input.
   bool ReadLine(std::string& line);
   // A Yes/No box that takes its answer from input that is not a terminal is followed, on the

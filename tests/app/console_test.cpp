@@ -59,42 +59,42 @@ void WriteText(const std::string& path, const std::string& text) {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  ConsoleTest() : root_(fs::canonical(dir_.path()).string()) {
-    fs::create_directories(root_ + "/Utilities");
-    fs::create_directories(root_ + "/Bin");
-    fs::copy_file(HANGARSCAN_EXE, root_ + "/Utilities/Hangarscanv4");
-    fs::permissions(root_ + "/Utilities/Hangarscanv4", fs::perms::owner_all);
-    WriteText(root_ + "/Bin/IcaoDbWgdV4.db", kOldDatabase);
+  ConsoleTest() : root(fs::canonical(dir.Path()).string()) {
+    fs::create_directories(root + "/Utilities");
+    fs::create_directories(root + "/Bin");
+    fs::copy_file(HANGARSCAN_EXE, root + "/Utilities/Hangarscanv4");
+    fs::permissions(root + "/Utilities/Hangarscanv4", fs::perms::owner_all);
+    WriteText(root + "/Bin/IcaoDbWgdV4.db", kOldDatabase);
   }
 
   void ConfigV4(const std::string& content) const {
-    WriteText(root_ + "/Bin/Prepar3DPathv4.cfg", content);
+    WriteText(root + "/Bin/Prepar3DPathv4.cfg", content);
   }
-  std::string SceneryRoot() const { return root_ + "/P3D/scenery"; }
+  std::string SceneryRoot() const { return root + "/P3D/scenery"; }
 
   // Runs the program with `input` on its standard input; keeps its output (both streams) and
   // exit code. Its PATH holds only a stand-in for the desktop's opener, which notes what it was
   // asked to open, or nothing.
   void Run(const std::string& input, bool withOpener = true) {
-    WriteText(root_ + "/input.txt", input);
-    fs::create_directories(root_ + "/opener");
+    WriteText(root + "/input.txt", input);
+    fs::create_directories(root + "/opener");
     if (withOpener) {
-      WriteText(root_ + "/opener/xdg-open",
-                "#!/bin/sh\nprintf '%s' \"$1\" > '" + root_ + "/opened.txt'\n");
-      fs::permissions(root_ + "/opener/xdg-open", fs::perms::owner_all);
+      WriteText(root + "/opener/xdg-open",
+                "#!/bin/sh\nprintf '%s' \"$1\" > '" + root + "/opened.txt'\n");
+      fs::permissions(root + "/opener/xdg-open", fs::perms::owner_all);
     }
-    const std::string command = environment_ + "PATH='" + root_ + "/opener' '" + root_ +
-                                "/Utilities/Hangarscanv4' < '" + root_ + "/input.txt' > '" + root_ +
+    const std::string command = environment + "PATH='" + root + "/opener' '" + root +
+                                "/Utilities/Hangarscanv4' < '" + root + "/input.txt' > '" + root +
                                 "/output.txt' 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_NE(status, -1);
-    exitCode_ = WEXITSTATUS(status);
-    output_ = ReadText(root_ + "/output.txt");
+    exitCode = WEXITSTATUS(status);
+    output = ReadText(root + "/output.txt");
   }
 
   // The log after its five header lines, which carry the build and start dates.
   std::string LogBody() const {
-    const std::string log = ReadText(root_ + "/log.txt");
+    const std::string log = ReadText(root + "/log.txt");
     const std::regex header(
         "\r\n-{74}\r\nUtility Hangarscan for WingsteadP3Dv4 ver. [A-Z][a-z]{2} \\d{2} \\d{4} \r\n"
         "Log started \\d{2}\\.\\d{2}\\.\\d{4} - \\d{2}:\\d{2} \r\n-{74}\r\n");
@@ -103,40 +103,40 @@ class ConsoleTest : public ::testing::Test {
         << log;
     return log.substr(match.length());
   }
-  std::string Database() const { return ReadText(root_ + "/Bin/IcaoDbWgdV4.db"); }
+  std::string Database() const { return ReadText(root + "/Bin/IcaoDbWgdV4.db"); }
   // What the opener was asked to open; it runs detached, so it may finish after the program.
   std::string Opened() const {
     std::string opened;
     for (int wait = 0; wait < 100 && opened.empty(); ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      opened = ReadText(root_ + "/opened.txt");
+      opened = ReadText(root + "/opened.txt");
     }
     return opened;
   }
 
-  fixture::TempDir dir_;
-  std::string root_;
+  fixture::TempDir dir;
+  std::string root;
   // Put before the program's command: by default no known folder of the machine running the
   // tests is searched.
-  std::string environment_ = "PROGRAMDATA= APPDATA= HOME= ";
-  std::string output_;
-  int exitCode_ = -1;
+  std::string environment = "PROGRAMDATA= APPDATA= HOME= ";
+  std::string output;
+  int exitCode = -1;
 };
 
 TEST_F(ConsoleTest, AMissingSceneryRootGivesOneListingErrorAndTheNoDataOutcome) {
-  ConfigV4("[Prepar3D]\r\nP3DROOTDIR=" + root_ + "/P3D\r\n");
+  ConfigV4("[Prepar3D]\r\nP3DROOTDIR=" + root + "/P3D\r\n");
 
   Run("refresh\nexit\n");
 
-  EXPECT_EQ(exitCode_, 0);
-  EXPECT_EQ(output_, kWindow + kReady +
-                         ".------ Error!\n"
-                         "| Error INVALID_HANDLE_VALUE in FindFirstFile -  See Log file\n"
-                         "'------ [OK]\n"
-                         ".------ ERROR\n"
-                         "| Error no data extracted from BGL. database file 'IcaoDbWgdV4.db' not "
-                         "written\n"
-                         "'------ [OK]\n");
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(output, kWindow + kReady +
+                        ".------ Error!\n"
+                        "| Error INVALID_HANDLE_VALUE in FindFirstFile -  See Log file\n"
+                        "'------ [OK]\n"
+                        ".------ ERROR\n"
+                        "| Error no data extracted from BGL. database file 'IcaoDbWgdV4.db' not "
+                        "written\n"
+                        "'------ [OK]\n");
   EXPECT_EQ(LogBody(), "Prepar3D scenery path found: " + SceneryRoot() +
                            "\r\n"
                            "Init completed, ready to use OK.\r\n"
@@ -150,22 +150,22 @@ TEST_F(ConsoleTest, AMissingSceneryRootGivesOneListingErrorAndTheNoDataOutcome) 
 }
 
 TEST_F(ConsoleTest, AnEmptySceneryEndsWithoutErrorsInTheNoDataOutcome) {
-  ConfigV4("P3DROOTDIR=" + root_ + "/P3D\r\n");
+  ConfigV4("P3DROOTDIR=" + root + "/P3D\r\n");
   fs::create_directories(SceneryRoot() + "/World/scenery");
   fixture::BglFile().WriteTo(SceneryRoot() + "/World/scenery/APX41.BGL");
 
   Run("r\nl\na\nwhat\nx\n");
 
-  EXPECT_EQ(exitCode_, 0);
-  EXPECT_EQ(output_, kWindow + kReady +
-                         ".------ ERROR\n"
-                         "| Error no data extracted from BGL. database file 'IcaoDbWgdV4.db' not "
-                         "written\n"
-                         "'------ [OK]\n"
-                         ".------ About Quillmere\n"
-                         "| Quillmere Version 1.0\n"
-                         "'------ [OK]\n"
-                         "Commands: refresh (r), log (l), about (a), exit (x or q)\n");
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(output, kWindow + kReady +
+                        ".------ ERROR\n"
+                        "| Error no data extracted from BGL. database file 'IcaoDbWgdV4.db' not "
+                        "written\n"
+                        "'------ [OK]\n"
+                        ".------ About Quillmere\n"
+                        "| Quillmere Version 1.0\n"
+                        "'------ [OK]\n"
+                        "Commands: refresh (r), log (l), about (a), exit (x or q)\n");
   EXPECT_EQ(LogBody(), "Prepar3D scenery path found: " + SceneryRoot() +
                            "\r\n"
                            "Init completed, ready to use OK.\r\n"
@@ -174,21 +174,21 @@ TEST_F(ConsoleTest, AnEmptySceneryEndsWithoutErrorsInTheNoDataOutcome) {
                            "written\r\n"
                            "Open log button clicked\r\n");
   EXPECT_EQ(Database(), kOldDatabase);
-  EXPECT_EQ(Opened(), root_ + "/log.txt");
+  EXPECT_EQ(Opened(), root + "/log.txt");
 }
 
 TEST_F(ConsoleTest, TheEndOfInputIsExit) {
-  ConfigV4("P3DROOTDIR=" + root_ + "/P3D\r\n");
+  ConfigV4("P3DROOTDIR=" + root + "/P3D\r\n");
   Run("");
-  EXPECT_EQ(exitCode_, 0);
-  EXPECT_EQ(output_, kWindow + kReady);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(output, kWindow + kReady);
 }
 
 // The box reads its answer from the first input line, whatever it is (a newcomer's command
 // too); outside the box, the program says which file it missed and how the box is answered.
 TEST_F(ConsoleTest, AMissingV4ConfigurationIsAnsweredByTheNextInputLine) {
-  WriteText(root_ + "/Bin/Prepar3DPath.cfg", "P3DROOTDIR=" + root_ + "/P3D\r\n");
-  const std::string note = "No configuration file " + root_ +
+  WriteText(root + "/Bin/Prepar3DPath.cfg", "P3DROOTDIR=" + root + "/P3D\r\n");
+  const std::string note = "No configuration file " + root +
                            "/Bin/Prepar3DPathv4.cfg (the program runs from the add-on's "
                            "Utilities folder).\n"
                            "The next input line answers this box: y or yes is Yes, anything "
@@ -206,36 +206,36 @@ TEST_F(ConsoleTest, AMissingV4ConfigurationIsAnsweredByTheNextInputLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     Run(c.input);
-    EXPECT_EQ(exitCode_, c.yes ? 0 : 1);
-    EXPECT_EQ(output_, kWindow + kMissingV4Box + note + (c.yes ? kReady : ""));
+    EXPECT_EQ(exitCode, c.yes ? 0 : 1);
+    EXPECT_EQ(output, kWindow + kMissingV4Box + note + (c.yes ? kReady : ""));
     EXPECT_EQ(LogBody(), c.yes ? continued : aborted);
     EXPECT_EQ(Database(), kOldDatabase);
   }
 }
 
 TEST_F(ConsoleTest, OpenLogWithoutTheDesktopsOpenerSaysWhereTheLogIs) {
-  ConfigV4("P3DROOTDIR=" + root_ + "/P3D\r\n");
+  ConfigV4("P3DROOTDIR=" + root + "/P3D\r\n");
 
   Run("log\nexit\n", false);
 
-  EXPECT_EQ(exitCode_, 0);
-  EXPECT_EQ(output_, kWindow + kReady + "No xdg-open on PATH to open the log: it is " + root_ +
-                         "/log.txt\n");
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(output,
+            kWindow + kReady + "No xdg-open on PATH to open the log: it is " + root + "/log.txt\n");
   EXPECT_EQ(LogBody(), "Prepar3D scenery path found: " + SceneryRoot() +
                            "\r\nInit completed, ready to use OK.\r\nOpen log button clicked\r\n");
 }
 
 TEST_F(ConsoleTest, AConfigurationWithoutTheKeyEndsTheProgram) {
-  ConfigV4("[Prepar3D]\r\np3drootdir=" + root_ + "/P3D\r\n");
+  ConfigV4("[Prepar3D]\r\np3drootdir=" + root + "/P3D\r\n");
 
   Run("refresh\n");
 
-  EXPECT_EQ(exitCode_, 1);
-  EXPECT_EQ(output_, kWindow +
-                         ".------ Error !!!\n"
-                         "| unable to find correct path from config file 'Bin\\Prepar3DPath.cfg' - "
-                         "abort utility\n"
-                         "'------ [OK] (information)\n");
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(output, kWindow +
+                        ".------ Error !!!\n"
+                        "| unable to find correct path from config file 'Bin\\Prepar3DPath.cfg' - "
+                        "abort utility\n"
+                        "'------ [OK] (information)\n");
   EXPECT_EQ(LogBody(), "Unable to find P3DROOTDIR - aborting\r\n");
 }
 
@@ -245,7 +245,7 @@ TEST_F(ConsoleTest, ARefreshOverAGeneratedSceneryWritesEveryAirportItExpects) {
   options.otherBglFiles = 6;
   options.otherBglBytes = 16 * 1024;
   options.otherFiles = 6;
-  const sample::SampleScenery scenery = sample::MakeSampleInstallation(root_ + "/sample", options);
+  const sample::SampleScenery scenery = sample::MakeSampleInstallation(root + "/sample", options);
   const std::size_t lines = scenery.recordLines.size();
   ASSERT_GE(lines, 10000u);
   ConfigV4("[Prepar3D]\r\nP3DROOTDIR=" + fs::path(scenery.sceneryRoot).parent_path().string() +
@@ -262,12 +262,12 @@ TEST_F(ConsoleTest, ARefreshOverAGeneratedSceneryWritesEveryAirportItExpects) {
     database += line.substr(0, line.size() - 1) + "\r\n";
   EXPECT_TRUE(Database() == database) << "the database differs from the lines the sample expects";
 
-  std::string output = kWindow + kReady;
+  std::string expected = kWindow + kReady;
   for (std::size_t stored = 1; stored <= lines; stored += 51)
-    output += "Status: utility running, " + std::to_string(stored) + " airports found so far\n";
-  output += "Completed: " + std::to_string(lines) + " airports found. Database refreshed ok\n";
-  EXPECT_EQ(output_, output);
-  EXPECT_EQ(exitCode_, 0);
+    expected += "Status: utility running, " + std::to_string(stored) + " airports found so far\n";
+  expected += "Completed: " + std::to_string(lines) + " airports found. Database refreshed ok\n";
+  EXPECT_EQ(output, expected);
+  EXPECT_EQ(exitCode, 0);
 
   const std::string summary = std::regex_replace(
       LogBody(), std::regex("Completed in \\d+\\.\\d\\d seconds"), "Completed in T seconds");
@@ -279,7 +279,7 @@ TEST_F(ConsoleTest, ARefreshOverAGeneratedSceneryWritesEveryAirportItExpects) {
             "Prepar3D scenery path found: " + scenery.sceneryRoot +
                 "\r\nInit completed, ready to use OK.\r\nRefresh database starting...\r\n"
                 "Opening file for writting: " +
-                root_ + "/Bin/IcaoDbWgdV4.db\r\n" +
+                root + "/Bin/IcaoDbWgdV4.db\r\n" +
                 line("Starting to write in 'IcaoDbWgdV4.db' Number of airport found: ",
                      static_cast<int>(lines)) +
                 "\r\r\nCompleted in T seconds. Database refreshed\r\n" +
@@ -309,11 +309,11 @@ TEST_F(ConsoleTest, ARefreshFindsTheAddOnSceneryOfAGeneratedInstallation) {
   options.otherBglBytes = 4 * 1024;
   options.otherFiles = 4;
   options.addOnAirports = 120;
-  const sample::SampleScenery scenery = sample::MakeSampleInstallation(root_ + "/sample", options);
+  const sample::SampleScenery scenery = sample::MakeSampleInstallation(root + "/sample", options);
   ConfigV4("[Prepar3D]\r\nP3DROOTDIR=" + fs::path(scenery.sceneryRoot).parent_path().string() +
            "\r\n");
-  environment_ = "PROGRAMDATA='" + scenery.programData + "' APPDATA='" + scenery.appData +
-                 "' HOME='" + scenery.home + "' ";
+  environment = "PROGRAMDATA='" + scenery.programData + "' APPDATA='" + scenery.appData +
+                "' HOME='" + scenery.home + "' ";
 
   Run("refresh\nexit\n");
 
@@ -325,7 +325,7 @@ TEST_F(ConsoleTest, ARefreshFindsTheAddOnSceneryOfAGeneratedInstallation) {
             "NBRLINE=" + std::to_string(scenery.recordLines.size()) +
                 ";MAXLINELENGHT=" + std::to_string(scenery.maxLineLength) + ";\r\n");
   EXPECT_TRUE(database.ends_with(records)) << "the records differ from the ones the sample expects";
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exitCode, 0);
 
   const std::string log = LogBody();
   std::string found;
@@ -359,7 +359,7 @@ TEST_F(ConsoleTest, ARefreshWritesTheSameBytesAsBeforeItWasMadeFast) {
   options.otherFiles = 8;
   options.correctionFiles = 20;
   options.ilsPercent = 30;
-  const sample::SampleScenery scenery = sample::MakeSampleInstallation(root_ + "/sample", options);
+  const sample::SampleScenery scenery = sample::MakeSampleInstallation(root + "/sample", options);
   ConfigV4("[Prepar3D]\r\nP3DROOTDIR=" + fs::path(scenery.sceneryRoot).parent_path().string() +
            "\r\n");
 
@@ -367,8 +367,8 @@ TEST_F(ConsoleTest, ARefreshWritesTheSameBytesAsBeforeItWasMadeFast) {
 
   std::string masked = std::regex_replace(
       LogBody(), std::regex("Completed in \\d+\\.\\d\\d seconds"), "Completed in T seconds");
-  for (std::size_t at = masked.find(root_); at != std::string::npos; at = masked.find(root_))
-    masked.replace(at, root_.size(), "ROOT");
+  for (std::size_t at = masked.find(root); at != std::string::npos; at = masked.find(root))
+    masked.replace(at, root.size(), "ROOT");
   EXPECT_EQ(Fingerprint(Database()), 15236724401817402387ull);
   EXPECT_EQ(Fingerprint(masked), 7405270889946524659ull) << masked;
 }

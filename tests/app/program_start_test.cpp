@@ -38,24 +38,24 @@ PlatformEvent LogOf(const std::string& text) {
 class InstallationTest : public fixture::CoreTest {
  protected:
   InstallationTest() {
-    root_ = dir.Join("Addon");
+    root = dir.Join("Addon");
     std::filesystem::create_directories(dir.Join("Addon/Bin"));
-    platform->executablePath = root_ + kSep + "Utilities" + kSep + "Hangarscanv4";
+    platform->executablePath = root + kSep + "Utilities" + kSep + "Hangarscanv4";
   }
 
   bool Start() {
-    program_.emplace(*platform);
-    return program_->Start("May  4 2018");
+    program.emplace(*platform);
+    return program->Start("May  4 2018");
   }
-  const AddOnFolder& AddOn() const { return program_->addOn(); }
-  const Installation& Found() const { return *program_->installation(); }
+  const AddOnFolder& AddOn() const { return program->AddOn(); }
+  const Installation& Found() const { return *program->Found(); }
   std::string AddOnLogBytes() const {
-    const auto bytes = fixture::ReadFileBytes(root_ + kSep + "log.txt");
+    const auto bytes = fixture::ReadFileBytes(root + kSep + "log.txt");
     return {bytes.begin(), bytes.end()};
   }
 
   void Config(const std::string& name, const std::string& content) const {
-    fixture::WriteFile(root_ + kSep + "Bin" + kSep + name, {content.begin(), content.end()});
+    fixture::WriteFile(root + kSep + "Bin" + kSep + name, {content.begin(), content.end()});
   }
 
   // The events after the log's header.
@@ -65,8 +65,8 @@ class InstallationTest : public fixture::CoreTest {
     return events;
   }
 
-  std::string root_;
-  std::optional<Program> program_;
+  std::string root;
+  std::optional<Program> program;
 };
 
 TEST_F(InstallationTest, FindsTheInstallRootAboveTheExecutablesFolderAndTheSceneryRoot) {
@@ -74,8 +74,8 @@ TEST_F(InstallationTest, FindsTheInstallRootAboveTheExecutablesFolderAndTheScene
 
   EXPECT_EQ(Start(), true);
 
-  EXPECT_EQ(AddOn().installRoot, root_ + kSep);
-  EXPECT_EQ(AddOn().logPath, root_ + kSep + "log.txt");
+  EXPECT_EQ(AddOn().installRoot, root + kSep);
+  EXPECT_EQ(AddOn().logPath, root + kSep + "log.txt");
   EXPECT_EQ(Found().sceneryRoot, std::string("D:\\P3D v4") + kSep + "scenery");
   const std::string header = "\n" + std::string(74, '-') + "\nUtility Hangarscan for";
   ASSERT_FALSE(platform->events.empty());
@@ -213,7 +213,7 @@ TEST_F(InstallationTest, AnExecutablePathWithoutTwoSeparatorsLeavesNoInstallRoot
 // The longest path made from the install root is "Bin\Prepar3DPathv4.cfg" (or the database's
 // temporary file), 22 characters after it: a root that leaves no room for it cannot be used.
 TEST_F(InstallationTest, AnInstallRootTooLongForItsFilesEndsAsAMissingConfiguration) {
-  const std::string longRoot = dir.Join(std::string(kMaxPathLength - 23 - dir.path().size(), 'p'));
+  const std::string longRoot = dir.Join(std::string(kMaxPathLength - 23 - dir.Path().size(), 'p'));
   ASSERT_EQ((longRoot + kSep + "Bin" + kSep + "Prepar3DPathv4.cfg").size(), kMaxPathLength + 1);
   std::filesystem::create_directories(longRoot + kSep + "Bin");
   // Present, but its path is one character too long to be opened.

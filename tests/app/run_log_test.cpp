@@ -77,7 +77,7 @@ TEST_F(RunLogTest, AnErrorShowsTheBoxThenCountsThenLogsAndTheHostHearsOfIt) {
 
 // A log path that would not fit is not cut to a shorter name: the log is simply not made.
 TEST_F(RunLogTest, AnAddOnFolderTooLongForItsLogMakesNoLog) {
-  const std::string folder = dir.Join(std::string(kMaxPathLength - 8 - dir.path().size(), 'l'));
+  const std::string folder = dir.Join(std::string(kMaxPathLength - 8 - dir.Path().size(), 'l'));
   std::filesystem::create_directories(folder);
   const AddOnFolder addOn =
       LocateAddOnFolder(folder + kPathSeparator + "Utilities" + kPathSeparator + "Hangarscanv4");
@@ -96,7 +96,7 @@ TEST_F(RunLogTest, OpenLogLogsTheClickBeforeTheViewerOpens) {
   program.OpenLog();
   const std::vector<PlatformEvent> expected = {
       {Kind::Log, BoxKind::Ok, "", "Open log button clicked\n"},
-      {Kind::ShellOpen, BoxKind::Ok, "", dir.path() + kPathSeparator + "log.txt"},
+      {Kind::ShellOpen, BoxKind::Ok, "", dir.Path() + kPathSeparator + "log.txt"},
   };
   EXPECT_EQ(platform->events, expected);
 }

@@ -36,7 +36,7 @@ TEST(NumberTextTest, PrintsAsPrintfDoes) {
     std::array<char, 64> expected;
     std::snprintf(expected.data(), expected.size(), "%0*lli", c.width,
                   static_cast<long long>(c.value));
-    EXPECT_EQ(NumberText(c.value, c.width).view(), expected.data()) << c.value << " " << c.width;
+    EXPECT_EQ(NumberText(c.value, c.width).View(), expected.data()) << c.value << " " << c.width;
   }
 }
 

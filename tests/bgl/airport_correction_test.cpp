@@ -32,40 +32,40 @@ const char* const kNewKey = "177690347499";
 class AirportCorrectionTest : public fixture::CoreTest {
  protected:
   void StoreLine(const std::string& line, const char* ident = "KSEA") {
-    tables->AirportKeyList[static_cast<std::size_t>(tables->Counters.AirportsStored)] =
+    tables->airportKeyList[static_cast<std::size_t>(tables->counters.airportsStored)] =
         ShiftedIdent(ident);
     fixture::StoreTableLine(*tables, line);
   }
-  std::string Line(int i) { return std::string(tables->AirportTable.Line(i)); }
+  std::string Line(int i) { return std::string(tables->airportTable.Line(i)); }
 
   // Slot slotsInUse as the airport decoder hands it over: a fixed part and a position key, its
   // texts left by an earlier airport.
   BglAirportSlot& CorrectionSlot(std::int32_t altitude) {
-    BglAirportSlot& slot = bgl().AirportSlots[bgl().slotsInUse];
+    BglAirportSlot& slot = Bgl().airportSlots[Bgl().slotsInUse];
     fixture::AirportFixedPart fixed;
     fixed.ident = ShiftedIdent("KSEA");
     fixed.altitude = altitude;
     const fixture::ByteList record = fixture::CorrectionRecord(fixed);
-    std::copy_n(record.begin(), slot.FixedRecord.size(), slot.FixedRecord.begin());
-    CopyText(slot.PositionKey, kNewKey);
-    CopyText(slot.RunwayText,
+    std::copy_n(record.begin(), slot.fixedRecord.size(), slot.fixedRecord.begin());
+    CopyText(slot.positionKey, kNewKey);
+    CopyText(slot.runwayText,
              "\x80"
              "1;@R1,2,3,4$ILSREPLACESTOUT1:IOLD$;");
-    CopyText(slot.ComText, "~120.000,1;");
-    slot.IlsPending = 1;
+    CopyText(slot.comText, "~120.000,1;");
+    slot.ilsPending = 1;
     return slot;
   }
 
   CorrectionOutcome Correct(std::int32_t altitude) {
-    return ApplyAirportCorrection(decoder(), CorrectionSlot(altitude), "KSEA");
+    return ApplyAirportCorrection(Decoder(), CorrectionSlot(altitude), "KSEA");
   }
 
   void ExpectKeptSlot(int index) {
-    const BglAirportSlot& slot = bgl().AirportSlots[index];
+    const BglAirportSlot& slot = Bgl().airportSlots[index];
     EXPECT_TRUE(HoldsCorrection(slot));
-    EXPECT_EQ(TextOf(slot.RunwayText), "") << "no stale text takes part in the ILS substitution";
-    EXPECT_EQ(TextOf(slot.ComText), "");
-    EXPECT_EQ(slot.IlsPending, 0);
+    EXPECT_EQ(TextOf(slot.runwayText), "") << "no stale text takes part in the ILS substitution";
+    EXPECT_EQ(TextOf(slot.comText), "");
+    EXPECT_EQ(slot.ilsPending, 0);
   }
 };
 
@@ -75,13 +75,13 @@ TEST_F(AirportCorrectionTest, RewritesKeyAndAltitudeInPlaceAndKeepsTheRest) {
   EXPECT_EQ(Line(0),
             "177690347499KSEA;Seattle Tacoma Intl;United States;~119.900,6;\x80"
             "1330;@R4,3627,16L,34R;\n");
-  const RefreshCounters& counters = tables->Counters;
-  EXPECT_EQ(counters.AirportsCorrected, 1);
-  EXPECT_EQ(counters.AltitudesCorrected, 1);
-  EXPECT_EQ(counters.CorrectionsMissed, 0);
-  EXPECT_EQ(bgl().slotsInUse, 1) << "the slot stays in use";
+  const RefreshCounters& counters = tables->counters;
+  EXPECT_EQ(counters.airportsCorrected, 1);
+  EXPECT_EQ(counters.altitudesCorrected, 1);
+  EXPECT_EQ(counters.correctionsMissed, 0);
+  EXPECT_EQ(Bgl().slotsInUse, 1) << "the slot stays in use";
   ExpectKeptSlot(0);
-  EXPECT_EQ(tables->AirportKeyList[0], ShiftedIdent("KSEA"));
+  EXPECT_EQ(tables->airportKeyList[0], ShiftedIdent("KSEA"));
   EXPECT_EQ(ErrorCount(), 0);
 }
 
@@ -94,7 +94,7 @@ TEST_F(AirportCorrectionTest, TheNewAltitudeIsTheAltitudeInHundredsOfMillimetres
   for (const Case& c : cases) {
     SCOPED_TRACE(c.altitude);
     ResetRun();
-    bgl().slotsInUse = 0;
+    Bgl().slotsInUse = 0;
     StoreLine(kSeattle);
     EXPECT_EQ(Correct(c.altitude), CorrectionOutcome::Corrected);
     EXPECT_NE(Line(0).find(std::string("\x80") + c.field + ";@R4"), std::string::npos) << Line(0);
@@ -105,8 +105,8 @@ TEST_F(AirportCorrectionTest, TheSameAltitudeCorrectsTheLineButNotTheAltitude) {
   StoreLine(kSeattle);
   EXPECT_EQ(Correct(13250), CorrectionOutcome::Corrected);
   EXPECT_EQ(Line(0), kNewKey + kSeattle.substr(12));
-  EXPECT_EQ(tables->Counters.AirportsCorrected, 1);
-  EXPECT_EQ(tables->Counters.AltitudesCorrected, 0);
+  EXPECT_EQ(tables->counters.airportsCorrected, 1);
+  EXPECT_EQ(tables->counters.altitudesCorrected, 0);
 }
 
 TEST_F(AirportCorrectionTest, TheOldValueIsReadAsStrtolReadsIt) {
@@ -122,11 +122,11 @@ TEST_F(AirportCorrectionTest, TheOldValueIsReadAsStrtolReadsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.oldField);
     ResetRun();
-    bgl().slotsInUse = 0;
+    Bgl().slotsInUse = 0;
     StoreLine(std::string("177691347450KSEA;A;B;\x80") + c.oldField + ";@R1,2,3,4;\n");
     EXPECT_EQ(Correct(c.newValue * 100), CorrectionOutcome::Corrected);
     EXPECT_EQ(Line(0), "177690347499KSEA;A;B;\x80" + std::to_string(c.newValue) + ";@R1,2,3,4;\n");
-    EXPECT_EQ(tables->Counters.AltitudesCorrected, c.altitudeCorrected ? 1 : 0);
+    EXPECT_EQ(tables->counters.altitudesCorrected, c.altitudeCorrected ? 1 : 0);
   }
 }
 
@@ -134,11 +134,11 @@ TEST_F(AirportCorrectionTest, AnAirportNotYetStoredIsMissedAndTheSlotKept) {
   StoreLine(kSeattle, "KPDX");
   EXPECT_EQ(Correct(133000), CorrectionOutcome::Missed);
   EXPECT_EQ(Line(0), kSeattle) << "a line of another airport is not touched";
-  const RefreshCounters& counters = tables->Counters;
-  EXPECT_EQ(counters.CorrectionsMissed, 1);
-  EXPECT_EQ(counters.AirportsCorrected, 0);
-  EXPECT_EQ(counters.AltitudesCorrected, 0);
-  EXPECT_EQ(bgl().slotsInUse, 1);
+  const RefreshCounters& counters = tables->counters;
+  EXPECT_EQ(counters.correctionsMissed, 1);
+  EXPECT_EQ(counters.airportsCorrected, 0);
+  EXPECT_EQ(counters.altitudesCorrected, 0);
+  EXPECT_EQ(Bgl().slotsInUse, 1);
   ExpectKeptSlot(0);
   EXPECT_EQ(ErrorCount(), 0) << "a useless correction is no error";
 }
@@ -154,14 +154,14 @@ TEST_F(AirportCorrectionTest, ALineWithoutAUsableAltitudeFieldGetsTheKeyAndTheCo
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     ResetRun();
-    bgl().slotsInUse = 0;
+    Bgl().slotsInUse = 0;
     StoreLine(line);
     BglAirportSlot& slot = CorrectionSlot(133000);
-    EXPECT_EQ(ApplyAirportCorrection(decoder(), slot, "KSEA"), CorrectionOutcome::Dropped);
+    EXPECT_EQ(ApplyAirportCorrection(Decoder(), slot, "KSEA"), CorrectionOutcome::Dropped);
     EXPECT_EQ(Line(0), kNewKey + line.substr(12));
-    EXPECT_EQ(tables->Counters.AirportsCorrected, 0);
-    EXPECT_EQ(tables->Counters.CorrectionsMissed, 0);
-    EXPECT_EQ(bgl().slotsInUse, 0) << "the next record reuses the slot";
+    EXPECT_EQ(tables->counters.airportsCorrected, 0);
+    EXPECT_EQ(tables->counters.correctionsMissed, 0);
+    EXPECT_EQ(Bgl().slotsInUse, 0) << "the next record reuses the slot";
     EXPECT_FALSE(HoldsCorrection(slot));
   }
 }
@@ -185,7 +185,7 @@ TEST_F(AirportCorrectionTest, TheFirstMarkerIsTakenWhereverItStands) {
             "177690347499KSEA;Caf\x80"
             "12;B;\x80"
             "5;@R1,2,3,4;\n");
-  EXPECT_EQ(tables->Counters.AltitudesCorrected, 1) << "the name's blank and X read as 0";
+  EXPECT_EQ(tables->counters.altitudesCorrected, 1) << "the name's blank and X read as 0";
 }
 
 TEST_F(AirportCorrectionTest, ALineGrowsOrShrinksWithItsFieldAndTheMaximumFollowsGrowth) {
@@ -199,18 +199,18 @@ TEST_F(AirportCorrectionTest, ALineGrowsOrShrinksWithItsFieldAndTheMaximumFollow
   StoreLine(kSeattle, "KPDX");
   StoreLine(shortField);
   StoreLine(kHeliport, "KPDX");
-  tables->Counters.MaxLineLength = static_cast<std::int32_t>(shortField.size());
+  tables->counters.maxLineLength = static_cast<std::int32_t>(shortField.size());
   EXPECT_EQ(Correct(1234500), CorrectionOutcome::Corrected);
   EXPECT_EQ(Line(1), kNewKey + longField.substr(12));
-  EXPECT_EQ(tables->Counters.MaxLineLength, static_cast<std::int32_t>(longField.size()))
+  EXPECT_EQ(tables->counters.maxLineLength, static_cast<std::int32_t>(longField.size()))
       << "the database header must cover the grown line";
 
   EXPECT_EQ(Correct(500), CorrectionOutcome::Corrected);
   EXPECT_EQ(Line(1), kNewKey + shortField.substr(12));
-  EXPECT_EQ(tables->Counters.MaxLineLength, static_cast<std::int32_t>(longField.size()));
-  EXPECT_EQ(tables->Counters.AirportsCorrected, 2);
-  EXPECT_EQ(tables->Counters.AltitudesCorrected, 2);
-  EXPECT_EQ(bgl().slotsInUse, 2) << "each correction keeps a slot";
+  EXPECT_EQ(tables->counters.maxLineLength, static_cast<std::int32_t>(longField.size()));
+  EXPECT_EQ(tables->counters.airportsCorrected, 2);
+  EXPECT_EQ(tables->counters.altitudesCorrected, 2);
+  EXPECT_EQ(Bgl().slotsInUse, 2) << "each correction keeps a slot";
   EXPECT_EQ(Line(0), kSeattle);
   EXPECT_EQ(Line(2), kHeliport);
 }
@@ -227,7 +227,7 @@ TEST_F(AirportCorrectionTest, TheFirstQualifyingLineInTableOrderIsCorrected) {
             "177690347499KSEA;Seattle Tacoma Intl;United States;~119.900,6;\x80"
             "1330;@R4,3627,16L,34R;\n");
   EXPECT_EQ(Line(3), kSeattle) << "lines after the corrected one are not touched";
-  EXPECT_EQ(tables->Counters.AirportsCorrected, 1);
+  EXPECT_EQ(tables->counters.airportsCorrected, 1);
 }
 
 // A line of `length` characters with this altitude value, filled up by its COM area.
@@ -243,10 +243,10 @@ TEST_F(AirportCorrectionTest, ACorrectionThatWouldPassNineHundredNinetyNineSkips
   EXPECT_EQ(Correct(1234500), CorrectionOutcome::Corrected);  // four more characters
   EXPECT_EQ(Line(0), kNewKey + LineOfLength(999, "12345").substr(12)) << "999 characters fit";
   EXPECT_EQ(Line(1), LineOfLength(996)) << "not reached";
-  EXPECT_EQ(tables->Counters.MaxLineLength, 999);
+  EXPECT_EQ(tables->counters.maxLineLength, 999);
 
   ResetRun();
-  bgl().slotsInUse = 0;
+  Bgl().slotsInUse = 0;
   StoreLine(LineOfLength(996));
   StoreLine(kSeattle);
   EXPECT_EQ(Correct(1234500), CorrectionOutcome::Corrected);
@@ -258,11 +258,11 @@ TEST_F(AirportCorrectionTest, ACorrectionThatWouldPassNineHundredNinetyNineSkips
             std::string::npos);
 
   ResetRun();
-  bgl().slotsInUse = 0;
+  Bgl().slotsInUse = 0;
   StoreLine(LineOfLength(999));
   EXPECT_EQ(Correct(1234500), CorrectionOutcome::Dropped);
   EXPECT_EQ(Line(0).size(), 999u);
-  EXPECT_EQ(tables->Counters.MaxLineLength, 0);
+  EXPECT_EQ(tables->counters.maxLineLength, 0);
 }
 
 // The airport decoder hands every record without runway and helipad to the corrections.
@@ -293,24 +293,24 @@ TEST_F(CorrectionFileTest, ACorrectionFileBeforeItsAirportMissesAndOneAfterCorre
   const fixture::ByteList correction =
       fixture::CorrectionRecord(Airport("KSEA", 133000), {fixture::Com(6, 119900000)});
   DecodeAirports({correction});
-  EXPECT_EQ(tables->Counters.CorrectionsMissed, 1);
-  EXPECT_EQ(tables->Counters.ComsFound, 1) << "its COM is rendered, counted, then discarded";
+  EXPECT_EQ(tables->counters.correctionsMissed, 1);
+  EXPECT_EQ(tables->counters.comsFound, 1) << "its COM is rendered, counted, then discarded";
 
   StoreLine(kSeattle);  // the airport's own file, later in the walk
   DecodeAirports({correction});
   EXPECT_EQ(Line(0),
             "177690347499KSEA;Seattle Tacoma Intl;United States;~119.900,6;\x80"
             "1330;@R4,3627,16L,34R;\n");
-  const RefreshCounters& counters = tables->Counters;
-  EXPECT_EQ(counters.AirportsCorrected, 1);
-  EXPECT_EQ(counters.AltitudesCorrected, 1);
-  EXPECT_EQ(counters.CorrectionsMissed, 1);
-  EXPECT_EQ(counters.ComsFound, 2);
-  EXPECT_EQ(counters.AirportStructures, 0) << "a correction is no airport structure";
-  EXPECT_EQ(counters.AirportsWithoutRunway, 0);
-  EXPECT_EQ(bgl().slotsInUse, 1);
-  EXPECT_TRUE(HoldsCorrection(bgl().AirportSlots[0]));
-  EXPECT_FALSE(decoder().FileLeftOpen());
+  const RefreshCounters& counters = tables->counters;
+  EXPECT_EQ(counters.airportsCorrected, 1);
+  EXPECT_EQ(counters.altitudesCorrected, 1);
+  EXPECT_EQ(counters.correctionsMissed, 1);
+  EXPECT_EQ(counters.comsFound, 2);
+  EXPECT_EQ(counters.airportStructures, 0) << "a correction is no airport structure";
+  EXPECT_EQ(counters.airportsWithoutRunway, 0);
+  EXPECT_EQ(Bgl().slotsInUse, 1);
+  EXPECT_TRUE(HoldsCorrection(Bgl().airportSlots[0]));
+  EXPECT_FALSE(Decoder().FileLeftOpen());
 }
 
 TEST_F(CorrectionFileTest, ADroppedCorrectionLeavesItsSlotToTheNextRecord) {
@@ -318,11 +318,11 @@ TEST_F(CorrectionFileTest, ADroppedCorrectionLeavesItsSlotToTheNextRecord) {
   DecodeAirports({fixture::CorrectionRecord(Airport("KSEA", 133000)),
                   fixture::AirportRecord(Airport("KPDX", 0), {fixture::Runway()})});
   EXPECT_EQ(Line(0), kNewKey + kHeliport.substr(12));
-  ASSERT_EQ(bgl().slotsInUse, 1);
-  EXPECT_EQ(AirportIdentField(bgl().AirportSlots[0]), ShiftedIdent("KPDX"));
-  EXPECT_FALSE(HoldsCorrection(bgl().AirportSlots[0]));
-  EXPECT_EQ(tables->Counters.AirportsCorrected, 0);
-  EXPECT_EQ(tables->Counters.CorrectionsMissed, 0);
+  ASSERT_EQ(Bgl().slotsInUse, 1);
+  EXPECT_EQ(AirportIdentField(Bgl().airportSlots[0]), ShiftedIdent("KPDX"));
+  EXPECT_FALSE(HoldsCorrection(Bgl().airportSlots[0]));
+  EXPECT_EQ(tables->counters.airportsCorrected, 0);
+  EXPECT_EQ(tables->counters.correctionsMissed, 0);
 }
 
 // Whole files, every decoder real: the airport's own file, then correction files that list the
@@ -341,9 +341,9 @@ class CorrectionWalkTest : public fixture::CoreTest {
     for (const char* ident : named)
       names.entries.push_back({ShiftedIdent(ident), 0, 0, 0});
     fixture::AddNameList(file.AddSection(kSectionNameList), fixture::NameListRecord(names));
-    path_ = dir.Join(name);
-    file.WriteTo(path_);
-    decoder().DecodeFile(path_);
+    path = dir.Join(name);
+    file.WriteTo(path);
+    Decoder().DecodeFile(path);
   }
   static fixture::AirportFixedPart Airport(const char* ident, std::int32_t altitude) {
     fixture::AirportFixedPart fixed;
@@ -351,30 +351,30 @@ class CorrectionWalkTest : public fixture::CoreTest {
     fixed.altitude = altitude;
     return fixed;
   }
-  std::string Line(int i) { return std::string(tables->AirportTable.Line(i)); }
+  std::string Line(int i) { return std::string(tables->airportTable.Line(i)); }
 
-  std::string path_;
+  std::string path;
 };
 
 TEST_F(CorrectionWalkTest, ACorrectionFileNamingItsAirportAddsNoLineAndNoError) {
   DecodeFile("airport.bgl", {fixture::AirportRecord(Airport("KSEA", 132000), {fixture::Runway()})},
              {"KSEA"});
-  ASSERT_EQ(tables->Counters.AirportsStored, 1);
+  ASSERT_EQ(tables->counters.airportsStored, 1);
 
   DecodeFile("correction.bgl", {fixture::CorrectionRecord(Airport("KSEA", 133000))}, {"KSEA"});
-  EXPECT_EQ(tables->Counters.AirportsStored, 1) << "the marked slot gives no line";
+  EXPECT_EQ(tables->counters.airportsStored, 1) << "the marked slot gives no line";
   EXPECT_EQ(Line(0),
             "300000300000KSEA;Seattle Tacoma Intl;United States;\x80"
             "1330;@R4,3627,16L,34R;\n");
-  EXPECT_EQ(tables->Counters.AirportsCorrected, 1);
-  EXPECT_EQ(tables->Counters.AltitudesCorrected, 1);
+  EXPECT_EQ(tables->counters.airportsCorrected, 1);
+  EXPECT_EQ(tables->counters.altitudesCorrected, 1);
   EXPECT_EQ(ErrorCount(), 0) << "the name list skips the marked slot without a report";
 }
 
 TEST_F(CorrectionWalkTest, ADroppedCorrectionLeavesItsNameListEntryWithoutASlot) {
   DecodeFile("heliport.bgl", {fixture::AirportRecord(Airport("KSEA", 0), {fixture::Helipad()})},
              {"KSEA"});
-  ASSERT_EQ(tables->Counters.AirportsStored, 1);
+  ASSERT_EQ(tables->counters.airportsStored, 1);
   platform->events.clear();
 
   fixture::AirportFixedPart moved = Airport("KSEA", 133000);
@@ -387,12 +387,12 @@ TEST_F(CorrectionWalkTest, ADroppedCorrectionLeavesItsNameListEntryWithoutASlot)
       {Kind::Box, BoxKind::Ok, "Error!",
        "Error No matching airport record found in bgl file -  See Log file"},
       {Kind::Log, BoxKind::Ok, "",
-       "Error No matching airport record found in bgl file - bypassing airport" + path_ + "\n"},
+       "Error No matching airport record found in bgl file - bypassing airport" + path + "\n"},
   };
   EXPECT_EQ(platform->events, expected);
-  EXPECT_EQ(tables->Counters.AirportsStored, 1);
-  EXPECT_EQ(tables->Counters.AirportsCorrected, 0);
-  EXPECT_EQ(tables->Counters.CorrectionsMissed, 0);
+  EXPECT_EQ(tables->counters.airportsStored, 1);
+  EXPECT_EQ(tables->counters.airportsCorrected, 0);
+  EXPECT_EQ(tables->counters.correctionsMissed, 0);
 }
 
 }  // namespace

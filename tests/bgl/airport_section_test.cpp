@@ -47,7 +47,7 @@ ByteList AirportWithRunway(const char* ident) {
 // Only the airport decoder is real, so these tests see its work alone.
 class AirportSectionTest : public fixture::CoreTest {
  protected:
-  void Decode(const BglFile& file) { path_ = DecodeFile(file, "airports.bgl"); }
+  void Decode(const BglFile& file) { path = DecodeFile(file, "airports.bgl"); }
   // A file with one airport section holding one subsection of these records.
   void DecodeAirports(const std::vector<ByteList>& records) {
     BglFile file;
@@ -57,21 +57,21 @@ class AirportSectionTest : public fixture::CoreTest {
 
   std::string Ident(int slot) {
     std::array<char, 8> text{};
-    DecodeICAONAME(text, AirportIdentField(bgl().AirportSlots[slot]));
+    DecodeICAONAME(text, AirportIdentField(Bgl().airportSlots[slot]));
     return text.data();
   }
   std::string RunwayText(int slot) {
-    return std::string(TextOf(bgl().AirportSlots[slot].RunwayText));
+    return std::string(TextOf(Bgl().airportSlots[slot].runwayText));
   }
-  std::string ComText(int slot) { return std::string(TextOf(bgl().AirportSlots[slot].ComText)); }
+  std::string ComText(int slot) { return std::string(TextOf(Bgl().airportSlots[slot].comText)); }
   std::string PositionKey(int slot) {
-    return std::string(TextOf(bgl().AirportSlots[slot].PositionKey));
+    return std::string(TextOf(Bgl().airportSlots[slot].positionKey));
   }
-  bool Abandoned() { return decoder().FileLeftOpen(); }
+  bool Abandoned() { return Decoder().FileLeftOpen(); }
   std::vector<PlatformEvent> Boxes() const { return platform->Only(Kind::Box); }
 
-  std::string path_;
-  fixture::WatchedAllocations allocations_{parts};
+  std::string path;
+  fixture::WatchedAllocations allocations{parts};
 
  private:
   fixture::UseSections sections_{
@@ -97,7 +97,7 @@ TEST_F(AirportSectionTest, StoresAirportsWithTheirTextsAndCounters) {
   });
   EXPECT_EQ(ErrorCount(), 0);
   EXPECT_FALSE(Abandoned());
-  ASSERT_EQ(bgl().slotsInUse, 3);
+  ASSERT_EQ(Bgl().slotsInUse, 3);
 
   EXPECT_EQ(Ident(0), "KSEA");
   EXPECT_EQ(PositionKey(0), "300000300000");
@@ -105,24 +105,24 @@ TEST_F(AirportSectionTest, StoresAirportsWithTheirTextsAndCounters) {
             "\x80"
             "1234;@R4,3627,16L,34R$ILSREPLACESTOUT1:ISEA$;");
   EXPECT_EQ(ComText(0), "~118.700,6;~131.725,1;");
-  EXPECT_EQ(bgl().AirportSlots[0].IlsPending, 1);
+  EXPECT_EQ(Bgl().airportSlots[0].ilsPending, 1);
 
   EXPECT_EQ(Ident(1), "LFPG");
   EXPECT_EQ(RunwayText(1), "") << "no runway, no altitude field";
   EXPECT_EQ(ComText(1), "");
-  EXPECT_EQ(bgl().AirportSlots[1].IlsPending, 0);
+  EXPECT_EQ(Bgl().airportSlots[1].ilsPending, 0);
 
   EXPECT_EQ(Ident(2), "EGLL");
   EXPECT_EQ(ComText(2), "~0.000,3;");
 
-  const RefreshCounters& counters = tables->Counters;
-  EXPECT_EQ(counters.AirportStructures, 3);
-  EXPECT_EQ(counters.AirportsWithoutRunway, 2);
-  EXPECT_EQ(counters.HelipadOnlyAirports, 1) << "only the airport with exactly one helipad";
-  EXPECT_EQ(counters.RunwaysFound, 1);
-  EXPECT_EQ(counters.ComsFound, 3);
-  EXPECT_EQ(counters.MemoryExtensions, 0);
-  EXPECT_EQ(bgl().IlsPlaceholderCount, 1);
+  const RefreshCounters& counters = tables->counters;
+  EXPECT_EQ(counters.airportStructures, 3);
+  EXPECT_EQ(counters.airportsWithoutRunway, 2);
+  EXPECT_EQ(counters.helipadOnlyAirports, 1) << "only the airport with exactly one helipad";
+  EXPECT_EQ(counters.runwaysFound, 1);
+  EXPECT_EQ(counters.comsFound, 3);
+  EXPECT_EQ(counters.memoryExtensions, 0);
+  EXPECT_EQ(Bgl().ilsPlaceholderCount, 1);
 }
 
 // Runways as the Prepar3D v4 SDK writes them: 68 bytes and the runway's own sub-records.
@@ -169,19 +169,19 @@ TEST_F(AirportSectionTest, SdkRunwaysAreRunwaysLikeTheOlderRecord) {
     ResetRun();
     DecodeAirports({AirportRecord(Airport("KSEA", 123456), c.subRecords)});
     EXPECT_EQ(ErrorCount(), 0);
-    ASSERT_EQ(bgl().slotsInUse, 1);
-    EXPECT_FALSE(HoldsCorrection(bgl().AirportSlots[0]));
+    ASSERT_EQ(Bgl().slotsInUse, 1);
+    EXPECT_FALSE(HoldsCorrection(Bgl().airportSlots[0]));
     EXPECT_EQ(RunwayText(0),
               "\x80"
               "1234;" +
                   std::string(c.runwayText));
-    EXPECT_EQ(bgl().AirportSlots[0].IlsPending, c.placeholders > 0 ? 1 : 0);
-    EXPECT_EQ(bgl().IlsPlaceholderCount, c.placeholders);
-    const RefreshCounters& counters = tables->Counters;
-    EXPECT_EQ(counters.RunwaysFound, c.runways);
-    EXPECT_EQ(counters.AirportStructures, 1);
-    EXPECT_EQ(counters.AirportsWithoutRunway, 0);
-    EXPECT_EQ(counters.CorrectionsMissed, 0);
+    EXPECT_EQ(Bgl().airportSlots[0].ilsPending, c.placeholders > 0 ? 1 : 0);
+    EXPECT_EQ(Bgl().ilsPlaceholderCount, c.placeholders);
+    const RefreshCounters& counters = tables->counters;
+    EXPECT_EQ(counters.runwaysFound, c.runways);
+    EXPECT_EQ(counters.airportStructures, 1);
+    EXPECT_EQ(counters.airportsWithoutRunway, 0);
+    EXPECT_EQ(counters.correctionsMissed, 0);
   }
 }
 
@@ -195,7 +195,7 @@ TEST_F(AirportSectionTest, EverySubsectionOfEveryAirportSectionIsDecodedInOrder)
   fixture::AddAirports(second, {AirportWithRunway("DDDD")});
   Decode(file);
   EXPECT_EQ(ErrorCount(), 0);
-  ASSERT_EQ(bgl().slotsInUse, 4);
+  ASSERT_EQ(Bgl().slotsInUse, 4);
   EXPECT_EQ(Ident(0), "AAAA");
   EXPECT_EQ(Ident(1), "BBBB");
   EXPECT_EQ(Ident(2), "CCCC");
@@ -252,7 +252,7 @@ TEST_F(AirportSectionTest, ARecordOfFiftySixBytesOrLessIsBypassedAndTheNextReadR
     };
     EXPECT_EQ(platform->events, expected);
     EXPECT_EQ(ErrorCount(), 1);
-    ASSERT_EQ(bgl().slotsInUse, 1);
+    ASSERT_EQ(Bgl().slotsInUse, 1);
     EXPECT_EQ(Ident(0), "KSEA");
     EXPECT_FALSE(Abandoned());
   }
@@ -270,10 +270,10 @@ TEST_F(AirportSectionTest, AnIdentOfZeroIsBypassedAndTheNextRecordStillFound) {
       Log("Error DecodeICAONAME return FALSE - bypassing airport 0x00000000\n");
   EXPECT_EQ(platform->events, (std::vector<PlatformEvent>{box, log, box, log}));
   EXPECT_EQ(ErrorCount(), 2);
-  ASSERT_EQ(bgl().slotsInUse, 1);
+  ASSERT_EQ(Bgl().slotsInUse, 1);
   EXPECT_EQ(Ident(0), "KSEA");
-  EXPECT_EQ(tables->Counters.RunwaysFound, 1) << "a bypassed record's sub-records are not read";
-  EXPECT_EQ(tables->Counters.ComsFound, 0);
+  EXPECT_EQ(tables->counters.runwaysFound, 1) << "a bypassed record's sub-records are not read";
+  EXPECT_EQ(tables->counters.comsFound, 0);
 }
 
 TEST_F(AirportSectionTest, ARecordThatIsNotAnAirportAbandonsTheFile) {
@@ -288,8 +288,8 @@ TEST_F(AirportSectionTest, ARecordThatIsNotAnAirportAbandonsTheFile) {
   EXPECT_EQ(platform->events, expected);
   EXPECT_EQ(ErrorCount(), 1);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(bgl().slotsInUse, 1);
-  EXPECT_EQ(tables->Counters.RunwaysFound, 1);
+  EXPECT_EQ(Bgl().slotsInUse, 1);
+  EXPECT_EQ(tables->counters.runwaysFound, 1);
 }
 
 TEST_F(AirportSectionTest, ShortReadsAbandonTheFileUnderTheirLabels) {
@@ -313,10 +313,10 @@ TEST_F(AirportSectionTest, ShortReadsAbandonTheFileUnderTheirLabels) {
     EXPECT_EQ(ErrorCount(), 1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "\r\n Error reading '" + std::string(c.label) +
-                                   "' !!!\r\n  Bypassing this BGL: " + path_ +
+                                   "' !!!\r\n  Bypassing this BGL: " + path +
                                    "\r\n\r\nSee log file for details");
     EXPECT_TRUE(Abandoned());
-    EXPECT_EQ(bgl().slotsInUse, 0);
+    EXPECT_EQ(Bgl().slotsInUse, 0);
   }
 }
 
@@ -330,15 +330,15 @@ ByteList AirportWithRemainder(std::size_t remainder) {
 
 TEST_F(AirportSectionTest, RemaindersAboveFiftyThousandBytesTakeAHeapBuffer) {
   DecodeAirports({AirportWithRemainder(50000), AirportWithRunway("KSEA")});
-  EXPECT_TRUE(allocations_.sizes().empty());
-  EXPECT_EQ(tables->Counters.MemoryExtensions, 0);
+  EXPECT_TRUE(allocations.Sizes().empty());
+  EXPECT_EQ(tables->counters.memoryExtensions, 0);
 
   DecodeAirports({AirportWithRemainder(50001), AirportWithRunway("KSEA")});
-  EXPECT_EQ(allocations_.sizes(), std::vector<std::size_t>{50001});
-  EXPECT_EQ(tables->Counters.MemoryExtensions, 1);
+  EXPECT_EQ(allocations.Sizes(), std::vector<std::size_t>{50001});
+  EXPECT_EQ(tables->counters.memoryExtensions, 1);
 
   EXPECT_EQ(ErrorCount(), 0);
-  ASSERT_EQ(bgl().slotsInUse, 2);
+  ASSERT_EQ(Bgl().slotsInUse, 2);
   EXPECT_EQ(Ident(0), "KBIG");
   EXPECT_EQ(RunwayText(0),
             "\x80"
@@ -353,8 +353,8 @@ TEST_F(AirportSectionTest, ARemainderTheFileCannotHoldIsAShortReadWithoutAnAlloc
     AirportFixedPart big = Airport("KBIG");
     big.size = 56 + claimed;
     DecodeAirports({AirportRecord(big, {OtherSubRecord(0x0019, 60000 - 6)})});
-    EXPECT_TRUE(allocations_.sizes().empty());
-    EXPECT_EQ(tables->Counters.MemoryExtensions, 0);
+    EXPECT_TRUE(allocations.Sizes().empty());
+    EXPECT_EQ(tables->counters.memoryExtensions, 0);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].text.find("Error reading 'Runway section'"), std::string::npos);
     EXPECT_TRUE(Abandoned());
@@ -362,7 +362,7 @@ TEST_F(AirportSectionTest, ARemainderTheFileCannotHoldIsAShortReadWithoutAnAlloc
 }
 
 TEST_F(AirportSectionTest, AFailedAllocationAbandonsTheFile) {
-  allocations_.RefuseAll();
+  allocations.RefuseAll();
   DecodeAirports({AirportWithRemainder(60000), AirportWithRunway("KSEA")});
   const std::vector<PlatformEvent> expected = {
       Box("Error !",
@@ -370,34 +370,34 @@ TEST_F(AirportSectionTest, AFailedAllocationAbandonsTheFile) {
       Log("Error cNEWBufferRecordAirport allocation failed - bypassing BGL\n"),
   };
   EXPECT_EQ(platform->events, expected);
-  EXPECT_EQ(tables->Counters.MemoryExtensions, 0);
+  EXPECT_EQ(tables->counters.memoryExtensions, 0);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(bgl().slotsInUse, 0);
+  EXPECT_EQ(Bgl().slotsInUse, 0);
 }
 
 TEST_F(AirportSectionTest, AnAirportWithNeitherRunwayNorHelipadGoesToTheCorrections) {
-  BglAirportSlot& stale = bgl().AirportSlots[1];
-  CopyText(stale.RunwayText,
+  BglAirportSlot& stale = Bgl().airportSlots[1];
+  CopyText(stale.runwayText,
            "\x80"
            "12;@R1,2,3,4$ILSREPLACESTOUT1:IOLD$;");
-  CopyText(stale.ComText, "~120.000,1;");
-  stale.IlsPending = 1;
+  CopyText(stale.comText, "~120.000,1;");
+  stale.ilsPending = 1;
   DecodeAirports({AirportWithRunway("KSEA"), AirportRecord(Airport("KPDX"), {Com(6, 118700000)}),
                   AirportWithRunway("KBFI")});
   EXPECT_EQ(ErrorCount(), 0);
-  ASSERT_EQ(bgl().slotsInUse, 3) << "the correction keeps its slot";
+  ASSERT_EQ(Bgl().slotsInUse, 3) << "the correction keeps its slot";
   EXPECT_EQ(Ident(1), "KPDX");
-  EXPECT_TRUE(HoldsCorrection(bgl().AirportSlots[1]));
+  EXPECT_TRUE(HoldsCorrection(Bgl().airportSlots[1]));
   EXPECT_EQ(PositionKey(1), "300000300000");
   EXPECT_EQ(RunwayText(1), "") << "no stale text takes part in the ILS substitution";
   EXPECT_EQ(ComText(1), "");
-  EXPECT_EQ(bgl().AirportSlots[1].IlsPending, 0);
+  EXPECT_EQ(Bgl().airportSlots[1].ilsPending, 0);
   EXPECT_EQ(Ident(2), "KBFI");
-  const RefreshCounters& counters = tables->Counters;
-  EXPECT_EQ(counters.CorrectionsMissed, 1);
-  EXPECT_EQ(counters.ComsFound, 1) << "its COM is rendered, counted, then discarded";
-  EXPECT_EQ(counters.AirportStructures, 2);
-  EXPECT_EQ(counters.AirportsWithoutRunway, 0);
+  const RefreshCounters& counters = tables->counters;
+  EXPECT_EQ(counters.correctionsMissed, 1);
+  EXPECT_EQ(counters.comsFound, 1) << "its COM is rendered, counted, then discarded";
+  EXPECT_EQ(counters.airportStructures, 2);
+  EXPECT_EQ(counters.airportsWithoutRunway, 0);
 }
 
 TEST_F(AirportSectionTest, MalformedSubRecordsBypassTheAirportWithoutReadingOutside) {
@@ -439,9 +439,9 @@ TEST_F(AirportSectionTest, MalformedSubRecordsBypassTheAirportWithoutReadingOuts
     EXPECT_EQ(platform->events, expected);
     EXPECT_EQ(ErrorCount(), 1);
     EXPECT_FALSE(Abandoned());
-    ASSERT_EQ(bgl().slotsInUse, 1);
+    ASSERT_EQ(Bgl().slotsInUse, 1);
     EXPECT_EQ(Ident(0), "KSEA");
-    EXPECT_EQ(tables->Counters.RunwaysFound, 1) << "nothing of the bypassed airport is counted";
+    EXPECT_EQ(tables->counters.runwaysFound, 1) << "nothing of the bypassed airport is counted";
   }
 }
 
@@ -450,8 +450,8 @@ TEST_F(AirportSectionTest, TooLongACOMTextAbandonsTheFile) {
   DecodeAirports({AirportRecord(Airport("KSEA"), coms), AirportWithRunway("KPDX")});
   EXPECT_EQ(ErrorCount(), 1);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(bgl().slotsInUse, 0);
-  EXPECT_EQ(tables->Counters.RunwaysFound, 0) << "no further record is read";
+  EXPECT_EQ(Bgl().slotsInUse, 0);
+  EXPECT_EQ(tables->counters.runwaysFound, 0) << "no further record is read";
 }
 
 // 800 airports with runways, then `last`.
@@ -466,7 +466,7 @@ TEST_F(AirportSectionTest, EightHundredSlotsFitAndTheEightHundredAndFirstAbandon
   records.pop_back();
   DecodeAirports(records);
   EXPECT_EQ(ErrorCount(), 0);
-  EXPECT_EQ(bgl().slotsInUse, 800);
+  EXPECT_EQ(Bgl().slotsInUse, 800);
 
   DecodeAirports(EightHundredAirportsAnd(AirportWithRunway("KPDX")));
   const std::vector<PlatformEvent> expected = {
@@ -475,7 +475,7 @@ TEST_F(AirportSectionTest, EightHundredSlotsFitAndTheEightHundredAndFirstAbandon
   };
   EXPECT_EQ(platform->events, expected);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(bgl().slotsInUse, 801);
+  EXPECT_EQ(Bgl().slotsInUse, 801);
   EXPECT_EQ(Ident(800), "KPDX") << "the airport is written into slot 800 first";
 }
 
@@ -487,7 +487,7 @@ TEST_F(AirportSectionTest, ACorrectionTakingTheEightHundredAndFirstSlotAbandonsT
   };
   EXPECT_EQ(platform->events, expected);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(bgl().slotsInUse, 801);
+  EXPECT_EQ(Bgl().slotsInUse, 801);
 }
 
 }  // namespace

@@ -66,26 +66,26 @@ BglFile SectionsOfTypes(const std::vector<std::uint32_t>& types) {
 
 TEST_F(BglFileTest, AirportsAndNavaidsComeBeforeNameListsWhateverTheTableOrder) {
   const std::string path = Write("a.bgl", SectionsOfTypes({39, 3, 19, 7, 3, 39}));
-  decoder().DecodeFile(path);
+  Decoder().DecodeFile(path);
   const std::vector<std::string> expected = {"airport 1",    "ils 2",   "airport 4",
                                              "substitution", "names 0", "names 5"};
   EXPECT_EQ(gCalls, expected);
   EXPECT_EQ(ErrorCount(), 0);
-  EXPECT_FALSE(decoder().FileLeftOpen());
-  EXPECT_EQ(decoder().Path(), path);
+  EXPECT_FALSE(Decoder().FileLeftOpen());
+  EXPECT_EQ(Decoder().Path(), path);
 }
 
 TEST_F(BglFileTest, NoSectionsStillRunsTheSubstitutionAndClosesTheFile) {
-  decoder().DecodeFile(Write("empty.bgl", BglFile()));
+  Decoder().DecodeFile(Write("empty.bgl", BglFile()));
   EXPECT_EQ(gCalls, std::vector<std::string>{"substitution"});
   EXPECT_EQ(ErrorCount(), 0);
-  EXPECT_FALSE(decoder().FileLeftOpen());
+  EXPECT_FALSE(Decoder().FileLeftOpen());
 }
 
 TEST_F(BglFileTest, NineHundredNinetySectionsAreAccepted) {
   BglFile file = SectionsOfTypes(std::vector<std::uint32_t>(990, 7));
-  file.sections().back().type = 3;
-  decoder().DecodeFile(Write("many.bgl", file));
+  file.Sections().back().type = 3;
+  Decoder().DecodeFile(Write("many.bgl", file));
   EXPECT_EQ(ErrorCount(), 0);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 989", "substitution"}));
 }
@@ -93,7 +93,7 @@ TEST_F(BglFileTest, NineHundredNinetySectionsAreAccepted) {
 TEST_F(BglFileTest, MoreThanNineHundredNinetySectionsAbandonTheFile) {
   BglFile file = SectionsOfTypes({3});
   file.numSection = 991;
-  decoder().DecodeFile(Write("toomany.bgl", file));
+  Decoder().DecodeFile(Write("toomany.bgl", file));
   EXPECT_TRUE(gCalls.empty());
   EXPECT_EQ(ErrorCount(), 1);
   const std::vector<PlatformEvent> expected = {
@@ -101,7 +101,7 @@ TEST_F(BglFileTest, MoreThanNineHundredNinetySectionsAbandonTheFile) {
       {Kind::Log, BoxKind::Ok, "", "Error, NumSection>990 - bypassing this BGL\n"},
   };
   EXPECT_EQ(platform->events, expected);
-  EXPECT_TRUE(decoder().FileLeftOpen()) << "an abandoned file stays open";
+  EXPECT_TRUE(Decoder().FileLeftOpen()) << "an abandoned file stays open";
 }
 
 // Files of the format before the section table carry no header id: their VOR fields stand where
@@ -127,7 +127,7 @@ TEST_F(BglFileTest, OldFormatFilesAreReadAsTheirHeaderBytesSay) {
     const std::string path = dir.Join("OBJ.BGL");
     fixture::WriteFile(path, fixture::OldFormatBgl(std::vector<std::uint8_t>(4096, 0x21), c.vorData,
                                                    c.lowestChannel));
-    decoder().DecodeFile(path);
+    Decoder().DecodeFile(path);
     EXPECT_EQ(gCalls, c.calls);
     EXPECT_EQ(ErrorCount(), c.errors);
     EXPECT_EQ(Boxes().size(), static_cast<std::size_t>(c.errors));
@@ -147,14 +147,14 @@ TEST_F(BglFileTest, ShortReadsOfTheTablesAreReportedWithTheirLabels) {
     BglFile file = SectionsOfTypes({3});
     file.truncateTo = c.length;
     const std::string path = Write("short.bgl", file);
-    decoder().DecodeFile(path);
+    Decoder().DecodeFile(path);
     EXPECT_EQ(ErrorCount(), 1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].caption, "Error !");
     EXPECT_EQ(Boxes()[0].text, "\r\n Error reading '" + std::string(c.label) +
                                    "' !!!\r\n  Bypassing this BGL: " + path +
                                    "\r\n\r\nSee log file for details");
-    EXPECT_TRUE(decoder().FileLeftOpen());
+    EXPECT_TRUE(Decoder().FileLeftOpen());
   }
   EXPECT_TRUE(gCalls.empty());
 }
@@ -163,7 +163,7 @@ TEST_F(BglFileTest, AReadErrorCountsLogsThenShowsTheBox) {
   BglFile file;
   file.truncateTo = 10;
   const std::string path = Write("APX41.BGL", file);
-  decoder().DecodeFile(path);
+  Decoder().DecodeFile(path);
   EXPECT_EQ(ErrorCount(), 1);
   const std::string text =
       "\r\n Error reading 'BGLHEADER' !!!\r\n  Bypassing this BGL: " + path + "\r\n";
@@ -181,18 +181,18 @@ TEST_F(BglFileTest, AReadErrorCountsLogsThenShowsTheBox) {
 TEST_F(BglFileTest, TheNextFileClosesTheStreamAnAbandonedFileLeftOpen) {
   BglFile broken;
   broken.truncateTo = 10;
-  decoder().DecodeFile(Write("broken.bgl", broken));
-  ASSERT_TRUE(decoder().FileLeftOpen());
+  Decoder().DecodeFile(Write("broken.bgl", broken));
+  ASSERT_TRUE(Decoder().FileLeftOpen());
   const std::string good = Write("good.bgl", SectionsOfTypes({3}));
-  decoder().DecodeFile(good);
-  EXPECT_FALSE(decoder().FileLeftOpen());
-  EXPECT_EQ(decoder().Path(), good);
+  Decoder().DecodeFile(good);
+  EXPECT_FALSE(Decoder().FileLeftOpen());
+  EXPECT_EQ(Decoder().Path(), good);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 0", "substitution"}));
 }
 
 TEST_F(BglFileTest, AFileThatCannotBeOpenedIsReportedAndSkipped) {
   const std::string path = dir.Join("missing.bgl");
-  decoder().DecodeFile(path);
+  Decoder().DecodeFile(path);
   EXPECT_EQ(ErrorCount(), 1);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error !", "Error unable to open BGL - See log file"},
@@ -204,29 +204,29 @@ TEST_F(BglFileTest, AFileThatCannotBeOpenedIsReportedAndSkipped) {
 
 TEST_F(BglFileTest, AFullTableStopsEveryFurtherFileSilently) {
   const std::string path = Write("a.bgl", SectionsOfTypes({3}));
-  tables->Counters.AirportsStored = kTableLines;
-  decoder().DecodeFile(path);
+  tables->counters.airportsStored = kTableLines;
+  Decoder().DecodeFile(path);
   EXPECT_TRUE(gCalls.empty());
   EXPECT_TRUE(platform->events.empty());
-  EXPECT_EQ(decoder().Path(), "") << "nothing is opened";
+  EXPECT_EQ(Decoder().Path(), "") << "nothing is opened";
 
-  tables->Counters.AirportsStored = kTableLines - 1;
-  decoder().DecodeFile(path);
+  tables->counters.airportsStored = kTableLines - 1;
+  Decoder().DecodeFile(path);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 0", "substitution"}));
 }
 
 TEST_F(BglFileTest, AnAbandoningHandlerEndsTheFileBeforeTheOtherPasses) {
   gAirportAnswer = Flow::Abandon;
-  decoder().DecodeFile(Write("a.bgl", SectionsOfTypes({3, 3, 39})));
+  Decoder().DecodeFile(Write("a.bgl", SectionsOfTypes({3, 3, 39})));
   EXPECT_EQ(gCalls, std::vector<std::string>{"airport 0"});
-  EXPECT_TRUE(decoder().FileLeftOpen());
+  EXPECT_TRUE(Decoder().FileLeftOpen());
 }
 
 TEST_F(BglFileTest, SectionsOfOtherTypesAreNotReadEvenWhenTheyPointOutsideTheFile) {
   BglFile file = SectionsOfTypes({5, 3});
-  file.sections()[0].tableOffset = 0xFFFFFFF0u;
-  file.sections()[0].subsectionCount = 0xFFFFFFFFu;
-  decoder().DecodeFile(Write("a.bgl", file));
+  file.Sections()[0].tableOffset = 0xFFFFFFF0u;
+  file.Sections()[0].subsectionCount = 0xFFFFFFFFu;
+  Decoder().DecodeFile(Write("a.bgl", file));
   EXPECT_EQ(ErrorCount(), 0);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 1", "substitution"}));
 }
@@ -241,9 +241,9 @@ Flow ReadTable(BglDecoder& decoder, int index) {
 
 class SubSecPtrTableTest : public BglFileTest {
  protected:
-  SubSecPtrTableTest() { parts.Sections.Airport = ReadTable; }
+  SubSecPtrTableTest() { parts.sections.airport = ReadTable; }
   Flow ReadFirstSection(const BglFile& file) {
-    decoder().DecodeFile(Write("s.bgl", file));
+    Decoder().DecodeFile(Write("s.bgl", file));
     return gTableAnswer;
   }
 };
@@ -255,18 +255,18 @@ TEST_F(SubSecPtrTableTest, ReadsEveryEntryOfTheSection) {
   section.Add(5, std::vector<std::uint8_t>(7, 2));
   ASSERT_EQ(ReadFirstSection(file), Flow::GoOn);
   const std::uint32_t dataStart = 56 + 20 + 2 * 16;
-  EXPECT_EQ(bgl().SubSecPtrs[0].RecordCount, 2u);
-  EXPECT_EQ(bgl().SubSecPtrs[0].FileOffset, dataStart);
-  EXPECT_EQ(bgl().SubSecPtrs[0].DataSize, 10u);
-  EXPECT_EQ(bgl().SubSecPtrs[1].RecordCount, 5u);
-  EXPECT_EQ(bgl().SubSecPtrs[1].FileOffset, dataStart + 10);
-  EXPECT_EQ(bgl().SubSecPtrs[1].DataSize, 7u);
+  EXPECT_EQ(Bgl().subSecPtrs[0].recordCount, 2u);
+  EXPECT_EQ(Bgl().subSecPtrs[0].fileOffset, dataStart);
+  EXPECT_EQ(Bgl().subSecPtrs[0].dataSize, 10u);
+  EXPECT_EQ(Bgl().subSecPtrs[1].recordCount, 5u);
+  EXPECT_EQ(Bgl().subSecPtrs[1].fileOffset, dataStart + 10);
+  EXPECT_EQ(Bgl().subSecPtrs[1].dataSize, 7u);
 }
 
 TEST_F(SubSecPtrTableTest, AnEntryCutShortIsAReadErrorUnderTheCallersLabel) {
   BglFile file;
   file.AddSection(3).Add(1, {});
-  file.sections()[0].subsectionCount = 2;
+  file.Sections()[0].subsectionCount = 2;
   EXPECT_EQ(ReadFirstSection(file), Flow::Abandon);
   EXPECT_EQ(ErrorCount(), 1);
   ASSERT_EQ(Boxes().size(), 1u);

@@ -21,7 +21,7 @@ TEST(ByteReaderTest, ReadsLittleEndianValuesInOrder) {
   EXPECT_EQ(id, 0x003C);
   EXPECT_EQ(size, 0x12345678u);
   EXPECT_EQ(last, 0xFF);
-  EXPECT_EQ(reader.remaining(), 0u);
+  EXPECT_EQ(reader.Remaining(), 0u);
 }
 
 TEST(ByteReaderTest, AReadPastTheEndFailsAndMovesNothing) {
@@ -30,7 +30,7 @@ TEST(ByteReaderTest, AReadPastTheEndFailsAndMovesNothing) {
   std::uint32_t value = 7;
   EXPECT_FALSE(reader.ReadU32(value));
   EXPECT_EQ(value, 7u);
-  EXPECT_EQ(reader.position(), 4u);
+  EXPECT_EQ(reader.Position(), 4u);
   EXPECT_FALSE(reader.Skip(std::numeric_limits<std::size_t>::max()));
   std::span<const std::uint8_t> out;
   EXPECT_FALSE(reader.ReadBytes(4, out));

@@ -18,13 +18,13 @@ using Kind = PlatformEvent::Kind;
 
 class ComFragmentTest : public fixture::CoreTest {
  protected:
-  ComFragmentTest() : comData(bgl().Airport.comData) { comData.Clear(); }
+  ComFragmentTest() : comData(Bgl().airport.comData) { comData.Clear(); }
 
   Flow Append(std::uint16_t type, std::uint32_t hertz) {
     const std::vector<std::uint8_t> bytes = fixture::Com(type, hertz);
-    return AppendComFragment(decoder(), bytes);
+    return AppendComFragment(Decoder(), bytes);
   }
-  std::string Text() const { return std::string(comData.view()); }
+  std::string Text() const { return std::string(comData.View()); }
 
   // 153 fragments "~4294.967,15;" (13 characters) and one "~118.700,<type>;": 2,000 characters
   // for a type of one digit.
@@ -56,7 +56,7 @@ TEST_F(ComFragmentTest, RendersTheFrequencyInMegahertzAndTheType) {
     all += c.fragment;
     EXPECT_EQ(Text(), all);
   }
-  EXPECT_EQ(tables->Counters.ComsFound, 5);
+  EXPECT_EQ(tables->counters.comsFound, 5);
 }
 
 TEST_F(ComFragmentTest, TypesOutsideOneToFifteenAreIgnored) {
@@ -64,7 +64,7 @@ TEST_F(ComFragmentTest, TypesOutsideOneToFifteenAreIgnored) {
     EXPECT_EQ(Append(type, 118700000), Flow::GoOn);
   }
   EXPECT_EQ(Text(), "");
-  EXPECT_EQ(tables->Counters.ComsFound, 0);
+  EXPECT_EQ(tables->counters.comsFound, 0);
 }
 
 TEST_F(ComFragmentTest, TheSameFrequencyTwiceGivesTwoFragments) {
@@ -75,8 +75,8 @@ TEST_F(ComFragmentTest, TheSameFrequencyTwiceGivesTwoFragments) {
 
 TEST_F(ComFragmentTest, ExactlyTwoThousandCharactersPass) {
   EXPECT_EQ(AppendComsEndingWithType(6), Flow::GoOn);
-  EXPECT_EQ(comData.size(), 2000u);
-  EXPECT_EQ(tables->Counters.ComsFound, 154);
+  EXPECT_EQ(comData.Size(), 2000u);
+  EXPECT_EQ(tables->counters.comsFound, 154);
   EXPECT_TRUE(platform->events.empty());
 }
 
@@ -84,7 +84,7 @@ TEST_F(ComFragmentTest, TwoThousandAndOneCharactersAbandonTheFileWithADump) {
   EXPECT_EQ(AppendComsEndingWithType(10), Flow::Abandon);
   const std::string text = Text();
   ASSERT_EQ(text.size(), 2001u);
-  EXPECT_EQ(tables->Counters.ComsFound, 153) << "the fragment that overflows is not counted";
+  EXPECT_EQ(tables->counters.comsFound, 153) << "the fragment that overflows is not counted";
   EXPECT_EQ(ErrorCount(), 1);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error!", "ERROR ! cComData>2000 - bypassing BGL see Log file!"},
@@ -109,7 +109,7 @@ TEST(MegahertzTextTest, IsWhatPrintfPrintsForEveryKindOfFrequency) {
   for (const std::uint32_t h : hertz) {
     std::array<char, 64> expected;
     std::snprintf(expected.data(), expected.size(), "%.3f", ComMegahertz(h));
-    ASSERT_EQ(MegahertzText(h).view(), expected.data()) << h;
+    ASSERT_EQ(MegahertzText(h).View(), expected.data()) << h;
   }
 }
 

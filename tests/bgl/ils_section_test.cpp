@@ -37,7 +37,7 @@ NavaidFixedPart IlsFixedPart(std::uint32_t size) {
 // Only the ILS reader is real, so these tests see its work alone.
 class IlsSectionTest : public fixture::CoreTest {
  protected:
-  void Decode(const BglFile& file) { path_ = DecodeFile(file, "navaids.bgl"); }
+  void Decode(const BglFile& file) { path = DecodeFile(file, "navaids.bgl"); }
   // A file with one navaid section holding one subsection of these records.
   void DecodeNavaids(const std::vector<ByteList>& records) {
     BglFile file;
@@ -48,19 +48,19 @@ class IlsSectionTest : public fixture::CoreTest {
   // The fragments of the current file.
   std::vector<std::string> Fragments() {
     std::vector<std::string> fragments;
-    for (int i = 0; i < bgl().IlsFragmentCount; ++i)
-      fragments.emplace_back(TextOf(bgl().IlsFragments[i]));
+    for (int i = 0; i < Bgl().ilsFragmentCount; ++i)
+      fragments.emplace_back(TextOf(Bgl().ilsFragments[i]));
     return fragments;
   }
-  bool Abandoned() { return decoder().FileLeftOpen(); }
+  bool Abandoned() { return Decoder().FileLeftOpen(); }
   std::vector<PlatformEvent> Boxes() const { return platform->Only(Kind::Box); }
   std::string ReadErrorBox(const std::string& label) const {
-    return "\r\n Error reading '" + label + "' !!!\r\n  Bypassing this BGL: " + path_ +
+    return "\r\n Error reading '" + label + "' !!!\r\n  Bypassing this BGL: " + path +
            "\r\n\r\nSee log file for details";
   }
 
-  std::string path_;
-  fixture::WatchedAllocations allocations_{parts};
+  std::string path;
+  fixture::WatchedAllocations allocations{parts};
 
  private:
   fixture::UseSections sections_{
@@ -77,7 +77,7 @@ TEST_F(IlsSectionTest, RendersEveryIlsWithALocalizerAsAFragment) {
       Ils("I9", 4294967295u, 10.0f, 355.0f),
   });
   EXPECT_EQ(Fragments(), (Strings{"$*ISEA,110300,89$", "$*IBFI,109900,135$", "$*I9,4294967,5$"}));
-  EXPECT_EQ(tables->Counters.IlsFound, 3);
+  EXPECT_EQ(tables->counters.ilsFound, 3);
   EXPECT_EQ(ErrorCount(), 0);
   EXPECT_FALSE(Abandoned());
 }
@@ -125,7 +125,7 @@ TEST_F(IlsSectionTest, RecordsWithoutALocalizerOrOfAnotherTypeGiveNothingButAreS
       Ils("IBFI", 109900000, 0.0f, 135.0f),
   });
   EXPECT_EQ(Fragments(), Strings{"$*IBFI,109900,135$"});
-  EXPECT_EQ(tables->Counters.IlsFound, 1);
+  EXPECT_EQ(tables->counters.ilsFound, 1);
 }
 
 TEST_F(IlsSectionTest, ASubRecordAreaBelowSixBytesIsNotRead) {
@@ -135,7 +135,7 @@ TEST_F(IlsSectionTest, ASubRecordAreaBelowSixBytesIsNotRead) {
     DecodeNavaids({NavaidRecord(IlsFixedPart(size))});
     EXPECT_EQ(ErrorCount(), 0);
     EXPECT_FALSE(Abandoned());
-    EXPECT_EQ(bgl().IlsFragmentCount, 0);
+    EXPECT_EQ(Bgl().ilsFragmentCount, 0);
   }
   DecodeNavaids({NavaidRecord(IlsFixedPart(46))});
   EXPECT_EQ(Boxes(), (std::vector<PlatformEvent>{{Kind::Box, BoxKind::Ok, "Error !",
@@ -146,7 +146,7 @@ TEST_F(IlsSectionTest, ASubRecordAreaBelowSixBytesIsNotRead) {
 TEST_F(IlsSectionTest, ARecordWithSeveralLocalizersCountsOnceWithTheLastHeading) {
   DecodeNavaids({NavaidRecord({}, {Localizer(10.0f), fixture::GlideSlope(), Localizer(20.0f)})});
   EXPECT_EQ(Fragments(), Strings{"$*ISEA,110300,20$"});
-  EXPECT_EQ(tables->Counters.IlsFound, 1);
+  EXPECT_EQ(tables->counters.ilsFound, 1);
 }
 
 TEST_F(IlsSectionTest, FragmentsOfAllNavaidSectionsFollowInSectionTableOrder) {
@@ -163,7 +163,7 @@ TEST_F(IlsSectionTest, FragmentsOfAllNavaidSectionsFollowInSectionTableOrder) {
 
   DecodeNavaids({Ils("IEEE", 108500000, 0.0f, 50.0f)});
   EXPECT_EQ(Fragments(), Strings{"$*IEEE,108500,50$"}) << "each file starts from entry 0";
-  EXPECT_EQ(tables->Counters.IlsFound, 5) << "the run's count goes on";
+  EXPECT_EQ(tables->counters.ilsFound, 5) << "the run's count goes on";
 }
 
 TEST_F(IlsSectionTest, AMalformedSubRecordEndsTheWalkAndWhatStoodBeforeItCounts) {
@@ -199,14 +199,14 @@ TEST_F(IlsSectionTest, AMalformedSubRecordEndsTheWalkAndWhatStoodBeforeItCounts)
 TEST_F(IlsSectionTest, AnAreaAboveTheStaticBufferTakesAHeapBufferOfItsSize) {
   const ByteList big = OtherSubRecord(0x0019, kIlsRecordBufferLimit);
   DecodeNavaids({NavaidRecord({}, {big, Localizer(89.0f)}), Ils("IBFI", 109900000, 0.0f, 1.0f)});
-  EXPECT_EQ(allocations_.sizes(), std::vector<std::size_t>{big.size() + 24});
+  EXPECT_EQ(allocations.Sizes(), std::vector<std::size_t>{big.size() + 24});
   EXPECT_EQ(Fragments(), (Strings{"$*ISEA,110300,89$", "$*IBFI,109900,1$"}));
-  EXPECT_EQ(tables->Counters.MemoryExtensions, 0) << "that counter is the airports' own";
+  EXPECT_EQ(tables->counters.memoryExtensions, 0) << "that counter is the airports' own";
 
-  allocations_.Clear();
+  allocations.Clear();
   DecodeNavaids(
       {NavaidRecord({}, {OtherSubRecord(0x0019, kIlsRecordBufferLimit - 30), Localizer(89.0f)})});
-  EXPECT_TRUE(allocations_.sizes().empty()) << "exactly the static buffer's size";
+  EXPECT_TRUE(allocations.Sizes().empty()) << "exactly the static buffer's size";
   EXPECT_EQ(Fragments(), Strings{"$*ISEA,110300,89$"});
 }
 
@@ -215,7 +215,7 @@ TEST_F(IlsSectionTest, AnAreaTheFileCannotHoldIsAShortReadWithoutAnAllocation) {
     SCOPED_TRACE(size);
     platform->events.clear();
     DecodeNavaids({NavaidRecord(IlsFixedPart(size), {OtherSubRecord(0x0019, 5000)})});
-    EXPECT_TRUE(allocations_.sizes().empty());
+    EXPECT_TRUE(allocations.Sizes().empty());
     EXPECT_EQ(Boxes(), (std::vector<PlatformEvent>{{Kind::Box, BoxKind::Ok, "Error !",
                                                     ReadErrorBox("ILS addditionnal record")}}));
     EXPECT_TRUE(Abandoned());
@@ -223,7 +223,7 @@ TEST_F(IlsSectionTest, AnAreaTheFileCannotHoldIsAShortReadWithoutAnAllocation) {
 }
 
 TEST_F(IlsSectionTest, AFailedAllocationAbandonsTheFile) {
-  allocations_.RefuseAll();
+  allocations.RefuseAll();
   DecodeNavaids({NavaidRecord({}, {OtherSubRecord(0x0019, 5000), Localizer(89.0f)})});
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error!",
@@ -232,10 +232,10 @@ TEST_F(IlsSectionTest, AFailedAllocationAbandonsTheFile) {
        "ERROR ! unable to allocate BufferOfRestingRecord !!! - bypassing BGL 5035\n"},
   };
   EXPECT_EQ(platform->events, expected);
-  EXPECT_EQ(allocations_.sizes(), std::vector<std::size_t>{5030});
+  EXPECT_EQ(allocations.Sizes(), std::vector<std::size_t>{5030});
   EXPECT_EQ(ErrorCount(), 1);
   EXPECT_TRUE(Abandoned());
-  EXPECT_EQ(bgl().IlsFragmentCount, 0);
+  EXPECT_EQ(Bgl().ilsFragmentCount, 0);
 }
 
 TEST_F(IlsSectionTest, ShortReadsAbandonTheFileUnderTheirLabels) {
@@ -261,7 +261,7 @@ TEST_F(IlsSectionTest, ShortReadsAbandonTheFileUnderTheirLabels) {
         Boxes(),
         (std::vector<PlatformEvent>{{Kind::Box, BoxKind::Ok, "Error !", ReadErrorBox(c.label)}}));
     EXPECT_TRUE(Abandoned());
-    EXPECT_EQ(bgl().IlsFragmentCount, 0);
+    EXPECT_EQ(Bgl().ilsFragmentCount, 0);
   }
 }
 
@@ -272,8 +272,8 @@ TEST_F(IlsSectionTest, ILSRecordsBeyondTheTablesEntriesAreNotRendered) {
   fixture::AddNavaids(file.AddSection(kSectionNavaid), records);
   fixture::AddNavaids(file.AddSection(kSectionNavaid), {Ils("IPDX", 109900000, 0.0f, 135.0f)});
   Decode(file);
-  EXPECT_EQ(bgl().IlsFragmentCount, kIlsFragmentEntries);
-  EXPECT_EQ(tables->Counters.IlsFound, kIlsFragmentEntries);
+  EXPECT_EQ(Bgl().ilsFragmentCount, kIlsFragmentEntries);
+  EXPECT_EQ(tables->counters.ilsFound, kIlsFragmentEntries);
   EXPECT_EQ(Fragments().back(), "$*ISEA,110300,89$");
   EXPECT_EQ(ErrorCount(), 0);
   EXPECT_FALSE(Abandoned());

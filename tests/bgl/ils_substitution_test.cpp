@@ -27,23 +27,23 @@ const std::string kSecondarySea = "$ILSREPLACESTOUT2:ISEA$";
 class IlsSubstitutionTest : public fixture::CoreTest {
  protected:
   // The reports name the file decoded last: an empty one.
-  IlsSubstitutionTest() : path_(DecodeFile(fixture::BglFile(), "APX47110.bgl")) {}
+  IlsSubstitutionTest() : decodedPath(DecodeFile(fixture::BglFile(), "APX47110.bgl")) {}
 
   // The file's slots: each runway text, with IlsPending set where it holds a placeholder.
   void Slots(const Strings& runwayTexts) {
-    bgl().slotsInUse = static_cast<std::int32_t>(runwayTexts.size());
+    Bgl().slotsInUse = static_cast<std::int32_t>(runwayTexts.size());
     for (std::size_t s = 0; s < runwayTexts.size(); ++s) {
-      CopyText(bgl().AirportSlots[s].RunwayText, runwayTexts[s]);
-      bgl().AirportSlots[s].IlsPending = runwayTexts[s].find("$ILSREPL") != std::string::npos;
+      CopyText(Bgl().airportSlots[s].runwayText, runwayTexts[s]);
+      Bgl().airportSlots[s].ilsPending = runwayTexts[s].find("$ILSREPL") != std::string::npos;
     }
   }
   void Fragments(const Strings& fragments) {
-    bgl().IlsFragmentCount = static_cast<std::int32_t>(fragments.size());
+    Bgl().ilsFragmentCount = static_cast<std::int32_t>(fragments.size());
     for (std::size_t f = 0; f < fragments.size(); ++f)
-      CopyText(bgl().IlsFragments[f], fragments[f]);
+      CopyText(Bgl().ilsFragments[f], fragments[f]);
   }
-  std::string RunwayText(int s) { return std::string(TextOf(bgl().AirportSlots[s].RunwayText)); }
-  std::string Fragment(int f) { return std::string(TextOf(bgl().IlsFragments[f])); }
+  std::string RunwayText(int s) { return std::string(TextOf(Bgl().airportSlots[s].runwayText)); }
+  std::string Fragment(int f) { return std::string(TextOf(Bgl().ilsFragments[f])); }
 
   std::vector<PlatformEvent> MismatchReport(int replacements, int placeholders) const {
     return {
@@ -52,11 +52,11 @@ class IlsSubstitutionTest : public fixture::CoreTest {
         {Kind::Log, BoxKind::Ok, "",
          "Error Some ILS data not replaced, database may be corrupted see data:  data1: " +
              std::to_string(replacements) + " data2: " + std::to_string(placeholders) + "\n"},
-        {Kind::Log, BoxKind::Ok, "", "Error was found in this BGL : " + path_ + "\n"},
+        {Kind::Log, BoxKind::Ok, "", "Error was found in this BGL : " + decodedPath + "\n"},
     };
   }
 
-  std::string path_;
+  std::string decodedPath;
 };
 
 TEST_F(IlsSubstitutionTest, TheFragmentOfTheSameIdentTakesThePlaceOfThePlaceholder) {
@@ -65,12 +65,12 @@ TEST_F(IlsSubstitutionTest, TheFragmentOfTheSameIdentTakesThePlaceOfThePlacehold
        "132;@R4,3627,16L,34R" +
        kPrimarySea + ";"});
   Fragments({"$*ISEA,110300,89$"});
-  bgl().IlsPlaceholderCount = 1;
-  SubstituteIlsData(decoder());
+  Bgl().ilsPlaceholderCount = 1;
+  SubstituteIlsData(Decoder());
   EXPECT_EQ(RunwayText(0),
             "\x80"
             "132;@R4,3627,16L,34R$1ISEA,110300,89$;");
-  EXPECT_EQ(bgl().AirportSlots[0].IlsPending, 0);
+  EXPECT_EQ(Bgl().airportSlots[0].ilsPending, 0);
   EXPECT_EQ(Fragment(0), "") << "a fragment serves one slot";
   EXPECT_TRUE(platform->events.empty());
 }
@@ -78,21 +78,21 @@ TEST_F(IlsSubstitutionTest, TheFragmentOfTheSameIdentTakesThePlaceOfThePlacehold
 TEST_F(IlsSubstitutionTest, PlaceholdersWithoutIlsRecordsStayAndAreReported) {
   Slots({"@R1,2,3,4" + kPrimarySea + ";", "@R1,2,3,4$ILSREPLACESTOUT2:IBFI$;"});
   Fragments({});
-  bgl().IlsPlaceholderCount = 2;
-  SubstituteIlsData(decoder());
+  Bgl().ilsPlaceholderCount = 2;
+  SubstituteIlsData(Decoder());
   EXPECT_EQ(platform->events, MismatchReport(0, 2));
   EXPECT_EQ(ErrorCount(), 1);
   EXPECT_EQ(RunwayText(0), "@R1,2,3,4" + kPrimarySea + ";");
-  EXPECT_EQ(bgl().AirportSlots[0].IlsPending, 1);
-  EXPECT_EQ(bgl().AirportSlots[1].IlsPending, 1);
+  EXPECT_EQ(Bgl().airportSlots[0].ilsPending, 1);
+  EXPECT_EQ(Bgl().airportSlots[1].ilsPending, 1);
 }
 
 TEST_F(IlsSubstitutionTest, WithoutPlaceholdersNothingIsExamined) {
   // Even a slot whose flag and placeholder were left by an earlier file.
   Slots({"@R1,2,3,4" + kPrimarySea + ";"});
   Fragments({"$*ISEA,110300,89$"});
-  bgl().IlsPlaceholderCount = 0;
-  SubstituteIlsData(decoder());
+  Bgl().ilsPlaceholderCount = 0;
+  SubstituteIlsData(Decoder());
   EXPECT_EQ(RunwayText(0), "@R1,2,3,4" + kPrimarySea + ";");
   EXPECT_EQ(Fragment(0), "$*ISEA,110300,89$");
   EXPECT_TRUE(platform->events.empty());
@@ -101,29 +101,29 @@ TEST_F(IlsSubstitutionTest, WithoutPlaceholdersNothingIsExamined) {
 TEST_F(IlsSubstitutionTest, OneFragmentServesBothEndsOfARunwayEachWithItsDigit) {
   Slots({"@R4,3627,16L,34R" + kPrimarySea + kSecondarySea + ";"});
   Fragments({"$*ISEA,110300,89$"});
-  bgl().IlsPlaceholderCount = 2;
-  SubstituteIlsData(decoder());
+  Bgl().ilsPlaceholderCount = 2;
+  SubstituteIlsData(Decoder());
   EXPECT_EQ(RunwayText(0), "@R4,3627,16L,34R$1ISEA,110300,89$$2ISEA,110300,89$;");
-  EXPECT_EQ(bgl().AirportSlots[0].IlsPending, 0);
+  EXPECT_EQ(Bgl().airportSlots[0].ilsPending, 0);
   EXPECT_TRUE(platform->events.empty()) << "two replacements for two placeholders";
 }
 
 TEST_F(IlsSubstitutionTest, ThePlaceholderTwiceInOneSlotIsReplacedTwiceButCountedOnce) {
   Slots({"@R4,1,16L,34R" + kPrimarySea + ";@R4,2,16R,34L" + kPrimarySea + ";"});
   Fragments({"$*ISEA,110300,89$"});
-  bgl().IlsPlaceholderCount = 2;
-  SubstituteIlsData(decoder());
+  Bgl().ilsPlaceholderCount = 2;
+  SubstituteIlsData(Decoder());
   EXPECT_EQ(RunwayText(0), "@R4,1,16L,34R$1ISEA,110300,89$;@R4,2,16R,34L$1ISEA,110300,89$;");
-  EXPECT_EQ(bgl().AirportSlots[0].IlsPending, 0);
+  EXPECT_EQ(Bgl().airportSlots[0].ilsPending, 0);
   EXPECT_EQ(platform->events, MismatchReport(1, 2)) << "although no placeholder is left";
 }
 
 TEST_F(IlsSubstitutionTest, FragmentsServeTheLowestPendingSlotInTableOrder) {
   Slots({"@R1" + kPrimarySea + ";", "@R2" + kPrimarySea + ";", "@R3" + kPrimarySea + ";"});
-  bgl().AirportSlots[0].IlsPending = 0;  // passed over although it holds the placeholder
+  Bgl().airportSlots[0].ilsPending = 0;  // passed over although it holds the placeholder
   Fragments({"$*ISEA,110300,10$", "$*ISEA,110300,20$"});
-  bgl().IlsPlaceholderCount = 2;
-  SubstituteIlsData(decoder());
+  Bgl().ilsPlaceholderCount = 2;
+  SubstituteIlsData(Decoder());
   EXPECT_EQ(RunwayText(0), "@R1" + kPrimarySea + ";");
   EXPECT_EQ(RunwayText(1), "@R2$1ISEA,110300,10$;");
   EXPECT_EQ(RunwayText(2), "@R3$1ISEA,110300,20$;");
@@ -133,24 +133,24 @@ TEST_F(IlsSubstitutionTest, FragmentsServeTheLowestPendingSlotInTableOrder) {
 TEST_F(IlsSubstitutionTest, IdentsMatchWholeAndAnUnservedPlaceholderKeepsItsSlotPending) {
   Slots({"@R1$ILSREPLACESTOUT1:IAB$;@R2$ILSREPLACESTOUT2:IABC$;"});
   Fragments({"$*IABC,108100,10$", "$*IAB,108200,20$", "$*IAB,108300,30$"});
-  bgl().IlsPlaceholderCount = 3;  // a third placeholder no fragment serves
-  SubstituteIlsData(decoder());
+  Bgl().ilsPlaceholderCount = 3;  // a third placeholder no fragment serves
+  SubstituteIlsData(Decoder());
   EXPECT_EQ(RunwayText(0), "@R1$1IAB,108200,20$;@R2$2IABC,108100,10$;");
-  EXPECT_EQ(bgl().AirportSlots[0].IlsPending, 0);
+  EXPECT_EQ(Bgl().airportSlots[0].ilsPending, 0);
   EXPECT_EQ(Fragment(2), "$*IAB,108300,30$") << "no placeholder left for it";
   EXPECT_EQ(platform->events, MismatchReport(2, 3));
 }
 
 TEST_F(IlsSubstitutionTest, LaterFragmentsStayUnusedOnceEveryPlaceholderIsServed) {
   Slots({"@R1" + kPrimarySea + ";", "@R2$ILSREPLACESTOUT1:IBFI$;", "@R3" + kSecondarySea + ";"});
-  bgl().AirportSlots[2].IlsPending = 1;
+  Bgl().airportSlots[2].ilsPending = 1;
   Fragments({"$*ISEA,110300,89$", "$*IPDX,111100,100$", "$*IBFI,109900,135$", "$*ISEA,110300,90$"});
-  bgl().IlsPlaceholderCount = 2;  // the third slot's placeholder is stale
-  SubstituteIlsData(decoder());
+  Bgl().ilsPlaceholderCount = 2;  // the third slot's placeholder is stale
+  SubstituteIlsData(Decoder());
   EXPECT_EQ(RunwayText(0), "@R1$1ISEA,110300,89$;");
   EXPECT_EQ(RunwayText(1), "@R2$1IBFI,109900,135$;");
   EXPECT_EQ(RunwayText(2), "@R3" + kSecondarySea + ";") << "nothing examined after the count";
-  EXPECT_EQ(bgl().AirportSlots[2].IlsPending, 1);
+  EXPECT_EQ(Bgl().airportSlots[2].ilsPending, 1);
   EXPECT_EQ(Fragment(1), "$*IPDX,111100,100$");
   EXPECT_EQ(Fragment(3), "$*ISEA,110300,90$");
   EXPECT_TRUE(platform->events.empty());
@@ -160,8 +160,8 @@ TEST_F(IlsSubstitutionTest, AnEmptyIdentServesNoPlaceholder) {
   // A runway reference with a blank digit decodes to an empty ident, as does an ILS of ident 0.
   Slots({"@R1$ILSREPLACESTOUT1:$;"});
   Fragments({"$*,110300,89$"});
-  bgl().IlsPlaceholderCount = 1;
-  SubstituteIlsData(decoder());
+  Bgl().ilsPlaceholderCount = 1;
+  SubstituteIlsData(Decoder());
   EXPECT_EQ(RunwayText(0), "@R1$ILSREPLACESTOUT1:$;");
   EXPECT_EQ(Fragment(0), "$*,110300,89$");
   EXPECT_EQ(platform->events, MismatchReport(0, 1));
@@ -176,14 +176,14 @@ TEST_F(IlsSubstitutionTest, AReplacementThatWouldOutgrowTheRunwayTextIsNotMade) 
     const std::string head(length - 4 - kPrimarySea.size() - 1, '@');
     Slots({head + kPrimarySea + ";", "@R2" + kPrimarySea + ";"});
     Fragments({fragment});
-    bgl().IlsPlaceholderCount = 2;
-    SubstituteIlsData(decoder());
+    Bgl().ilsPlaceholderCount = 2;
+    SubstituteIlsData(Decoder());
     if (length == 2047) {
       EXPECT_EQ(RunwayText(0), head + "$1ISEA,4294967,-2147483288$;");
       EXPECT_EQ(RunwayText(1), "@R2" + kPrimarySea + ";");
     } else {
       EXPECT_EQ(RunwayText(0), head + kPrimarySea + ";") << "as if it held no placeholder";
-      EXPECT_EQ(bgl().AirportSlots[0].IlsPending, 1);
+      EXPECT_EQ(Bgl().airportSlots[0].ilsPending, 1);
       EXPECT_EQ(RunwayText(1), "@R2$1ISEA,4294967,-2147483288$;") << "the next slot takes it";
     }
     EXPECT_EQ(platform->events, MismatchReport(1, 2));
@@ -237,12 +237,12 @@ TEST_F(IlsSubstitutionTest, ADecodedFileCarriesTheIlsDataOfItsOwnNavaids) {
                        {fixture::AirportRecord(airport, {fixture::Runway(runway)})});
   const std::string path = dir.Join("APX47110.bgl");
   file.WriteTo(path);
-  decoder().DecodeFile(path);
+  Decoder().DecodeFile(path);
   EXPECT_EQ(RunwayText(0),
             "\x80"
             "1320;@R4,3627,16L,34R$1ISEA,110300,89$$2IBFI,109900,135$;");
-  EXPECT_EQ(bgl().AirportSlots[0].IlsPending, 0);
-  EXPECT_EQ(tables->Counters.IlsFound, 2);
+  EXPECT_EQ(Bgl().airportSlots[0].ilsPending, 0);
+  EXPECT_EQ(tables->counters.ilsFound, 2);
   EXPECT_EQ(ErrorCount(), 0);
 }
 

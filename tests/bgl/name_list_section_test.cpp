@@ -69,7 +69,7 @@ PlatformEvent Log(const std::string& text) {
 // The airport decoder and the name-list pass are real; navaids and their substitution are not.
 class NameListSectionTest : public fixture::CoreTest {
  protected:
-  void Decode(const BglFile& file) { path_ = DecodeFile(file, "names.bgl"); }
+  void Decode(const BglFile& file) { path = DecodeFile(file, "names.bgl"); }
   // A file of one airport section holding the airports, then one name-list section holding one
   // subsection per record.
   void DecodeWith(const std::vector<ByteList>& airports, const std::vector<ByteList>& nameLists) {
@@ -86,8 +86,8 @@ class NameListSectionTest : public fixture::CoreTest {
 
   std::vector<std::string> Lines() {
     std::vector<std::string> lines;
-    for (int i = 0; i < tables->Counters.AirportsStored; ++i)
-      lines.emplace_back(tables->AirportTable.Line(i));
+    for (int i = 0; i < tables->counters.airportsStored; ++i)
+      lines.emplace_back(tables->airportTable.Line(i));
     return lines;
   }
   // The part of each line between the ident and the COM area: "name;country".
@@ -109,11 +109,11 @@ class NameListSectionTest : public fixture::CoreTest {
   }
   // The report of one failed check: its box, then its log line with the path.
   std::vector<PlatformEvent> Report(const std::string& box, const std::string& log) const {
-    return {Box(box), Log(log + path_ + "\n")};
+    return {Box(box), Log(log + path + "\n")};
   }
-  bool Abandoned() { return decoder().FileLeftOpen(); }
+  bool Abandoned() { return Decoder().FileLeftOpen(); }
 
-  std::string path_;
+  std::string path;
 
  private:
   fixture::UseSections sections_{
@@ -142,9 +142,9 @@ TEST_F(NameListSectionTest, EntriesBecomeLinesInNameListOrder) {
       "177690347448KSEA;Seattle Tacoma Intl;United States;~118.700,6;\x80"
       "1310;@R4,3627,16L,34R$ILSREPLACESTOUT1:ISEA$;\n"};
   EXPECT_EQ(Lines(), expected) << "a helipad-only airport's line ends after its COM area";
-  EXPECT_EQ(tables->AirportKeyList[0], ShiftedIdent("LFPG"));
-  EXPECT_EQ(tables->AirportKeyList[1], ShiftedIdent("KSEA"));
-  EXPECT_EQ(tables->Counters.MaxLineLength, static_cast<int>(expected[1].size()));
+  EXPECT_EQ(tables->airportKeyList[0], ShiftedIdent("LFPG"));
+  EXPECT_EQ(tables->airportKeyList[1], ShiftedIdent("KSEA"));
+  EXPECT_EQ(tables->counters.maxLineLength, static_cast<int>(expected[1].size()));
 }
 
 TEST_F(NameListSectionTest, TheCityNameStandsInForAMissingAirportNameWithoutMessage) {
@@ -173,7 +173,7 @@ TEST_F(NameListSectionTest, NeitherNameNorCityIsOneWarningAndNoLine) {
   expected.insert(expected.end(), warning.begin(), warning.end());
   EXPECT_EQ(Events(), expected) << "an empty city name, then a city index at the count";
   EXPECT_EQ(ErrorCount(), 2);
-  EXPECT_EQ(tables->Counters.AirportsStored, 0);
+  EXPECT_EQ(tables->counters.airportsStored, 0);
   EXPECT_FALSE(Abandoned());
 }
 
@@ -183,14 +183,14 @@ TEST_F(NameListSectionTest, NoCountryIsNoLineAndNoMessage) {
   content.airportNames.names = {"Keflavik"};
   content.entries = {Entry("BIKF", 0), Entry("BIKF", 1)};
   DecodeWith({AirportWithRunway("BIKF")}, content);
-  EXPECT_EQ(tables->Counters.AirportsStored, 0);
+  EXPECT_EQ(tables->counters.airportsStored, 0);
   EXPECT_TRUE(Events().empty()) << "an empty country name, then a country index at the count";
 }
 
 TEST_F(NameListSectionTest, TwoEntriesOfOneIdentAreBothInserted) {
   DecodeWith({AirportWithRunway("BIKF", 10.0), AirportWithRunway("BIAR", 20.0)},
              Names({"BIKF", "BIKF"}));
-  ASSERT_EQ(tables->Counters.AirportsStored, 2);
+  ASSERT_EQ(tables->counters.airportsStored, 2);
   EXPECT_EQ(Lines()[0], Lines()[1]);
   EXPECT_EQ(Lines()[0].substr(0, 16), "309999300000BIKF");
 }
@@ -198,7 +198,7 @@ TEST_F(NameListSectionTest, TwoEntriesOfOneIdentAreBothInserted) {
 TEST_F(NameListSectionTest, OfTwoSlotsWithOneIdentOnlyTheFirstIsMatched) {
   DecodeWith({AirportWithRunway("BIKF", 10.0), AirportWithRunway("BIKF", 20.0)},
              Names({"BIKF", "BIKF"}));
-  ASSERT_EQ(tables->Counters.AirportsStored, 2);
+  ASSERT_EQ(tables->counters.airportsStored, 2);
   EXPECT_EQ(Lines()[0].substr(0, 12), "309999300000");
   EXPECT_EQ(Lines()[1].substr(0, 12), "309999300000");
 }
@@ -219,9 +219,9 @@ TEST_F(NameListSectionTest, AnEntryOfACorrectionSlotIsSkippedWithoutMessage) {
   // An airport with neither runway nor helipad is a correction; its slot carries the mark.
   DecodeWith({AirportRecord(Airport("BIKF"), {Com(6, 118700000)}), AirportWithRunway("BIAR")},
              Names({"BIKF", "BIAR"}));
-  ASSERT_TRUE(HoldsCorrection(bgl().AirportSlots[0]));
+  ASSERT_TRUE(HoldsCorrection(Bgl().airportSlots[0]));
   EXPECT_TRUE(Events().empty());
-  ASSERT_EQ(tables->Counters.AirportsStored, 1);
+  ASSERT_EQ(tables->counters.airportsStored, 1);
   EXPECT_EQ(Lines()[0].substr(12, 4), "BIAR");
 }
 
@@ -338,10 +338,10 @@ TEST_P(ListCheckTest, AFailedListCheckIsOneReportAndEndsItsSubsection) {
   c.spoil(spoiled);
   DecodeWith({AirportWithRunway("BIKF"), AirportWithRunway("BIAR")},
              {NameListRecord(spoiled), NameListRecord(Names({"BIAR"}))});
-  const std::string logLine = c.log + (c.withPath ? path_ : "") + "\n";
+  const std::string logLine = c.log + (c.withPath ? path : "") + "\n";
   EXPECT_EQ(Events(), (std::vector<PlatformEvent>{Box(c.box), Log(logLine)}));
   EXPECT_EQ(ErrorCount(), 1);
-  ASSERT_EQ(tables->Counters.AirportsStored, 1);
+  ASSERT_EQ(tables->counters.airportsStored, 1);
   EXPECT_EQ(Lines()[0].substr(12, 4), "BIAR");
   EXPECT_FALSE(Abandoned());
 }
@@ -430,7 +430,7 @@ TEST_F(NameListSectionTest, ASubsectionOfOnly42BytesAbandonsTheFileSilently) {
   Decode(file);
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(ErrorCount(), 0);
-  EXPECT_EQ(tables->Counters.AirportsStored, 0) << "no later subsection or section is read";
+  EXPECT_EQ(tables->counters.airportsStored, 0) << "no later subsection or section is read";
   EXPECT_TRUE(Abandoned());
 }
 
@@ -454,17 +454,17 @@ TEST_P(ReadFaultTest, AFailedReadAbandonsTheFileUnderItsLabel) {
   fixture::AddNameList(file.AddSection(kSectionNameList), NameListRecord(Names({"BIKF"})));
   GetParam().spoil(file);
   Decode(file);
-  const std::string text = "\r\n Error reading '" + GetParam().label +
-                           "' !!!\r\n  Bypassing this BGL: " + path_ + "\r\n";
+  const std::string text =
+      "\r\n Error reading '" + GetParam().label + "' !!!\r\n  Bypassing this BGL: " + path + "\r\n";
   EXPECT_EQ(Events(), (std::vector<PlatformEvent>{Log(text + "\n"),
                                                   {Kind::Box, BoxKind::Ok, "Error !",
                                                    text + "\r\nSee log file for details"}}));
-  EXPECT_EQ(tables->Counters.AirportsStored, 0);
+  EXPECT_EQ(tables->counters.airportsStored, 0);
   EXPECT_TRUE(Abandoned());
 }
 
 fixture::Subsection& FirstNameList(BglFile& file) {
-  return file.sections()[1].subsections[0];
+  return file.Sections()[1].subsections[0];
 }
 
 // Sizes from the file never make a read go beyond NameListData: a data part that does not fit
@@ -473,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
     EachRead, ReadFaultTest,
     ::testing::Values(
         ReadFaultCase{"subsection table beyond the file",
-                      [](BglFile& f) { f.sections()[1].tableOffset = 1u << 30; },
+                      [](BglFile& f) { f.Sections()[1].tableOffset = 1u << 30; },
                       "subsection 0x27"},
         ReadFaultCase{"header beyond the file",
                       [](BglFile& f) { FirstNameList(f).fileOffset = 1u << 30; },
@@ -489,8 +489,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Namelist substructure"},
         ReadFaultCase{"data part beyond the end of the file",
                       [](BglFile& f) {
-                        f.sections()[2].subsections[0].dataSize = 1000;  // the last in the file
-                        f.sections()[1].subsections.clear();
+                        f.Sections()[2].subsections[0].dataSize = 1000;  // the last in the file
+                        f.Sections()[1].subsections.clear();
                       },
                       "Namelist substructure"}));
 
@@ -499,7 +499,7 @@ TEST_F(NameListSectionTest, ADataPartOfAMillionBytesIsRead) {
   record.resize(42 + 1000000, 0xEE);
   DecodeWith({AirportWithRunway("BIKF")}, std::vector<ByteList>{record});
   EXPECT_TRUE(Events().empty());
-  EXPECT_EQ(tables->Counters.AirportsStored, 1);
+  EXPECT_EQ(tables->counters.airportsStored, 1);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ using Kind = PlatformEvent::Kind;
 
 class LineTest : public fixture::CoreTest {
  protected:
-  std::string Line(int i) { return std::string(tables->AirportTable.Line(i)); }
+  std::string Line(int i) { return std::string(tables->airportTable.Line(i)); }
 
   // The table with `count` lines stored, as earlier files of the run would leave it.
   void FillTable(int count) {
@@ -36,21 +36,21 @@ class LineTest : public fixture::CoreTest {
 class RecordLineTest : public LineTest {
  protected:
   // The reports name the file decoded last: an empty one.
-  RecordLineTest() : path_(DecodeFile(fixture::BglFile(), "a.bgl")) {
+  RecordLineTest() : path(DecodeFile(fixture::BglFile(), "a.bgl")) {
     SetSlot("300000300000", "~118.700,6;",
             "\x80"
             "131;@R4,3627,16L,34R;");
   }
 
   void SetSlot(std::string_view key, std::string_view com, std::string_view runway) {
-    BglAirportSlot& slot = bgl().AirportSlots[0];
-    CopyText(slot.PositionKey, key);
-    CopyText(slot.ComText, com);
-    CopyText(slot.RunwayText, runway);
+    BglAirportSlot& slot = Bgl().airportSlots[0];
+    CopyText(slot.positionKey, key);
+    CopyText(slot.comText, com);
+    CopyText(slot.runwayText, runway);
   }
   Flow Insert(std::string_view ident = "KSEA", std::string_view name = "Seattle",
               std::string_view country = "United States") {
-    return InsertRecordLine(decoder(), {0, ident, name, country, ShiftedIdent(ident)});
+    return InsertRecordLine(Decoder(), {0, ident, name, country, ShiftedIdent(ident)});
   }
   std::vector<std::string> StatusTexts() const {
     std::vector<std::string> texts;
@@ -59,7 +59,7 @@ class RecordLineTest : public LineTest {
     return texts;
   }
 
-  std::string path_;
+  std::string path;
 };
 
 TEST_F(RecordLineTest, JoinsTheSlotAndTheNamesIntoOneLine) {
@@ -67,9 +67,9 @@ TEST_F(RecordLineTest, JoinsTheSlotAndTheNamesIntoOneLine) {
   EXPECT_EQ(Line(0),
             "300000300000KSEA;Seattle;United States;~118.700,6;\x80"
             "131;@R4,3627,16L,34R;\n");
-  EXPECT_EQ(tables->AirportKeyList[0], ShiftedIdent("KSEA"));
-  EXPECT_EQ(tables->Counters.AirportsStored, 1);
-  EXPECT_EQ(tables->Counters.MaxLineLength, static_cast<int>(Line(0).size()));
+  EXPECT_EQ(tables->airportKeyList[0], ShiftedIdent("KSEA"));
+  EXPECT_EQ(tables->counters.airportsStored, 1);
+  EXPECT_EQ(tables->counters.maxLineLength, static_cast<int>(Line(0).size()));
   EXPECT_EQ(ErrorCount(), 0);
 }
 
@@ -77,7 +77,7 @@ TEST_F(RecordLineTest, IdentNameAndCountryAreCut) {
   Insert("KSEAX", std::string(30, 'n'), std::string(30, 'c'));
   EXPECT_EQ(Line(0).substr(0, 70),
             "300000300000KSEA;" + std::string(25, 'n') + ";" + std::string(25, 'c') + ";~");
-  EXPECT_EQ(tables->AirportKeyList[0], ShiftedIdent("KSEAX")) << "the key is the full ident";
+  EXPECT_EQ(tables->airportKeyList[0], ShiftedIdent("KSEAX")) << "the key is the full ident";
 }
 
 TEST_F(RecordLineTest, EmptyAreasLeaveNothingBetweenTheSeparators) {
@@ -99,21 +99,21 @@ TEST_F(RecordLineTest, ALineOf999BytesIsStoredOneOf1000IsReported) {
   const std::string runway = "\x80" + std::string(999 - 40 - 1, 'r');
   SetSlot("300000300000", "", runway);
   Insert();
-  ASSERT_EQ(tables->Counters.AirportsStored, 1);
+  ASSERT_EQ(tables->counters.airportsStored, 1);
   EXPECT_EQ(Line(0).size(), 999u);
-  EXPECT_EQ(tables->Counters.MaxLineLength, 999);
+  EXPECT_EQ(tables->counters.maxLineLength, 999);
 
   SetSlot("300000300000", "~", runway);
   EXPECT_EQ(Insert(), Flow::GoOn);
-  EXPECT_EQ(tables->Counters.AirportsStored, 1);
-  EXPECT_EQ(tables->Counters.MaxLineLength, 999);
+  EXPECT_EQ(tables->counters.airportsStored, 1);
+  EXPECT_EQ(tables->counters.maxLineLength, 999);
   EXPECT_EQ(Line(1), "");
-  EXPECT_EQ(tables->AirportKeyList[1], 0u);
+  EXPECT_EQ(tables->airportKeyList[1], 0u);
   EXPECT_EQ(ErrorCount(), 1);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error!", "Error TestLenghtOfResult> 999 -  See Log file"},
       {Kind::Log, BoxKind::Ok, "",
-       "Error TestLenghtOfResult> 999 - bypassing airport" + path_ + "\n"}};
+       "Error TestLenghtOfResult> 999 - bypassing airport" + path + "\n"}};
   std::vector<PlatformEvent> reports = platform->Only(Kind::Box);
   const std::vector<PlatformEvent> logs = platform->Only(Kind::Log);
   reports.insert(reports.end(), logs.begin(), logs.end());
@@ -142,10 +142,10 @@ TEST_F(RecordLineTest, ALineThatFindsTheTableFullGoesToTheSpareSlotAndIsReported
   FillTable(kTableLines);
   SetSlot("300000300000", std::string(100, 'c'), "");
   EXPECT_EQ(Insert(), Flow::Abandon);
-  EXPECT_EQ(tables->Counters.AirportsStored, kTableLines);
+  EXPECT_EQ(tables->counters.airportsStored, kTableLines);
   EXPECT_EQ(Line(kTableLines).substr(0, 16), "300000300000KSEA");
-  EXPECT_EQ(tables->AirportKeyList[kTableLines], ShiftedIdent("KSEA"));
-  EXPECT_EQ(tables->Counters.MaxLineLength, static_cast<int>(Line(kTableLines).size()));
+  EXPECT_EQ(tables->airportKeyList[kTableLines], ShiftedIdent("KSEA"));
+  EXPECT_EQ(tables->counters.maxLineLength, static_cast<int>(Line(kTableLines).size()));
   const std::string text =
       "ERROR. Absolute maximum of database airport reached (>50000)\r\n\r\nThe Database will be "
       "created but not with all your airports.\r\nHow did you manage to have such an enormous "
@@ -191,31 +191,31 @@ class TableFullTest : public LineTest {
 TEST_F(TableFullTest, OneLineTooManyAbandonsItsFileAndLaterFilesAreSkippedSilently) {
   const std::string full = WriteFile("full.bgl", {"BIKF", "BIAR", "BIEG"});
   const std::string later = WriteFile("later.bgl", {"ENGM"});
-  decoder().DecodeFile(full);
-  EXPECT_EQ(tables->Counters.AirportsStored, kTableLines);
+  Decoder().DecodeFile(full);
+  EXPECT_EQ(tables->counters.airportsStored, kTableLines);
   EXPECT_EQ(Line(kTableLines - 1).substr(12, 4), "BIKF");
   EXPECT_EQ(Line(kTableLines).substr(12, 4), "BIAR") << "the spare slot";
   EXPECT_EQ(platform->Only(Kind::Box).size(), 1u);
-  EXPECT_TRUE(decoder().FileLeftOpen()) << "abandoned: BIEG is never handed on";
+  EXPECT_TRUE(Decoder().FileLeftOpen()) << "abandoned: BIEG is never handed on";
   EXPECT_EQ(ErrorCount(), 1);
 
   platform->events.clear();
-  decoder().DecodeFile(later);
+  Decoder().DecodeFile(later);
   EXPECT_TRUE(platform->events.empty());
-  EXPECT_EQ(decoder().Path(), full) << "the later file is not even opened";
+  EXPECT_EQ(Decoder().Path(), full) << "the later file is not even opened";
 }
 
 TEST_F(TableFullTest, TheLastLineOfItsFileFillsTheTableWithoutMessage) {
   const std::string filling = WriteFile("filling.bgl", {"BIKF"});
   const std::string later = WriteFile("later.bgl", {"ENGM"});
-  decoder().DecodeFile(filling);
-  decoder().DecodeFile(later);
-  EXPECT_EQ(tables->Counters.AirportsStored, kTableLines);
+  Decoder().DecodeFile(filling);
+  Decoder().DecodeFile(later);
+  EXPECT_EQ(tables->counters.airportsStored, kTableLines);
   EXPECT_EQ(Line(kTableLines), "");
   EXPECT_TRUE(platform->Only(Kind::Box).empty());
   EXPECT_EQ(ErrorCount(), 0);
-  EXPECT_EQ(decoder().Path(), filling);
-  EXPECT_FALSE(decoder().FileLeftOpen());
+  EXPECT_EQ(Decoder().Path(), filling);
+  EXPECT_FALSE(Decoder().FileLeftOpen());
 }
 
 }  // namespace

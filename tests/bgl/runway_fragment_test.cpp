@@ -21,13 +21,13 @@ using Kind = PlatformEvent::Kind;
 
 class RunwayFragmentTest : public fixture::CoreTest {
  protected:
-  RunwayFragmentTest() : airport(bgl().Airport) { airport.Reset(); }
+  RunwayFragmentTest() : airport(Bgl().airport) { airport.Reset(); }
 
   Flow Append(const RunwaySubRecord& runway) {
     const std::vector<std::uint8_t> bytes = fixture::Runway(runway);
-    return AppendRunwayFragment(decoder(), bytes);
+    return AppendRunwayFragment(Decoder(), bytes);
   }
-  std::string Text() const { return std::string(airport.runwayData.view()); }
+  std::string Text() const { return std::string(airport.runwayData.View()); }
 
   // A runway whose fragment "@R65535,<length>,1,1;" has `characters` characters (14 to 23).
   static RunwaySubRecord RunwayOfLength(int characters) {
@@ -52,7 +52,7 @@ class RunwayFragmentTest : public fixture::CoreTest {
 };
 
 TEST_F(RunwayFragmentTest, TheFirstRunwayWritesTheAltitudeFieldBeforeItsFragment) {
-  airport.Altitude = 123456;
+  airport.altitude = 123456;
   ASSERT_EQ(Append({}), Flow::GoOn);
   EXPECT_EQ(Text(),
             "\x80"
@@ -67,10 +67,10 @@ TEST_F(RunwayFragmentTest, TheFirstRunwayWritesTheAltitudeFieldBeforeItsFragment
   EXPECT_EQ(Text(),
             "\x80"
             "1234;@R4,3627,16L,34R;@R1,1200,9,27;");
-  EXPECT_EQ(airport.RunwayCount, 2);
-  EXPECT_EQ(tables->Counters.RunwaysFound, 2);
-  EXPECT_EQ(airport.IlsFlag, 0);
-  EXPECT_EQ(bgl().IlsPlaceholderCount, 0);
+  EXPECT_EQ(airport.runwayCount, 2);
+  EXPECT_EQ(tables->counters.runwaysFound, 2);
+  EXPECT_EQ(airport.ilsFlag, 0);
+  EXPECT_EQ(Bgl().ilsPlaceholderCount, 0);
 }
 
 TEST_F(RunwayFragmentTest, IlsReferencesBecomePlaceholdersBeforeTheClosingSemicolon) {
@@ -80,8 +80,8 @@ TEST_F(RunwayFragmentTest, IlsReferencesBecomePlaceholdersBeforeTheClosingSemico
   EXPECT_EQ(Text(),
             "\x80"
             "0;@R4,3627,16L,34R$ILSREPLACESTOUT1:ISEA$;");
-  EXPECT_EQ(airport.IlsFlag, 1);
-  EXPECT_EQ(bgl().IlsPlaceholderCount, 1);
+  EXPECT_EQ(airport.ilsFlag, 1);
+  EXPECT_EQ(Bgl().ilsPlaceholderCount, 1);
 
   RunwaySubRecord both;
   both.primaryIls = fixture::IdentNumber("IAB");
@@ -91,7 +91,7 @@ TEST_F(RunwayFragmentTest, IlsReferencesBecomePlaceholdersBeforeTheClosingSemico
             "\x80"
             "0;@R4,3627,16L,34R$ILSREPLACESTOUT1:ISEA$;"
             "@R4,3627,16L,34R$ILSREPLACESTOUT1:IAB$$ILSREPLACESTOUT2:IXY1$;");
-  EXPECT_EQ(bgl().IlsPlaceholderCount, 3);
+  EXPECT_EQ(Bgl().ilsPlaceholderCount, 3);
 }
 
 TEST_F(RunwayFragmentTest, EndNamesComeFromTheTablesWithOutOfRangeBytesOnTheirLastEntry) {
@@ -149,7 +149,7 @@ TEST(AltitudeValueTest, DividesByOneHundredAndTruncatesTowardZero) {
 
 TEST_F(RunwayFragmentTest, ExactlyTwoThousandCharactersPass) {
   EXPECT_EQ(AppendRunwaysEndingWith(19), Flow::GoOn);
-  EXPECT_EQ(airport.runwayData.size(), 2000u);
+  EXPECT_EQ(airport.runwayData.Size(), 2000u);
   EXPECT_EQ(ErrorCount(), 0);
   EXPECT_TRUE(platform->events.empty());
 }
@@ -159,7 +159,7 @@ TEST_F(RunwayFragmentTest, TwoThousandAndOneCharactersAbandonTheFileWithADump) {
   const std::string text = Text();
   ASSERT_EQ(text.size(), 2001u);
   EXPECT_EQ(ErrorCount(), 1);
-  EXPECT_EQ(tables->Counters.RunwaysFound, 87) << "the runway is counted before the check";
+  EXPECT_EQ(tables->counters.runwaysFound, 87) << "the runway is counted before the check";
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error!",
        "ERROR ! cRunwayData)>2000 ! - bypassing BGL see Log file"},

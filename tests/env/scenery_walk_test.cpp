@@ -63,7 +63,7 @@ class SceneryWalkTest : public fixture::CoreTest {
   // The refresh's walk of a folder: every BGL file handed to the decoder.
   void Walk(const std::string& folder) {
     WalkScenery(*platform, reporter, folder,
-                [this](std::string_view path) { decoder().DecodeFile(path); });
+                [this](std::string_view path) { Decoder().DecodeFile(path); });
   }
 };
 

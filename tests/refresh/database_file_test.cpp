@@ -46,8 +46,8 @@ class DatabaseFileTest : public fixture::CoreTest {
     ResetRun();
     for (const std::string& line : lines) {
       fixture::StoreTableLine(*tables, line);
-      tables->Counters.MaxLineLength =
-          std::max(tables->Counters.MaxLineLength, static_cast<std::int32_t>(line.size()));
+      tables->counters.maxLineLength =
+          std::max(tables->counters.maxLineLength, static_cast<std::int32_t>(line.size()));
     }
   }
   void StoreNumbered(int count) {
@@ -76,7 +76,7 @@ TEST_F(DatabaseFileTest, WritesTheHeaderThenEveryStoredLineAsItIs) {
   // An 80-character line with its line feed counts 81 and takes 82 bytes.
   const std::string eighty = std::string(80, 'w') + "\n";
   fixture::StoreTableLine(*tables, eighty);
-  tables->Counters.MaxLineLength = 81;
+  tables->counters.maxLineLength = 81;
 
   ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
 
@@ -201,7 +201,7 @@ TEST_F(DatabaseFileTest, PathsLongerThan259CharactersAreAnOpenFailure) {
   const std::size_t tail = std::string("Bin/IcaoDbWgdV4.db.tmp").size();
   for (const std::size_t length : {kMaxPathLength, kMaxPathLength + 1}) {
     const std::string root =
-        dir.Join(std::to_string(length) + std::string(length - tail - dir.path().size() - 5, 'i'));
+        dir.Join(std::to_string(length) + std::string(length - tail - dir.Path().size() - 5, 'i'));
     std::filesystem::create_directories(root + kPathSeparator + "Bin");
     const std::string database = root + kPathSeparator + "Bin" + kPathSeparator + "IcaoDbWgdV4.db";
     ASSERT_EQ(database.size() + 4, length);

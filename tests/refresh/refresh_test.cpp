@@ -35,7 +35,7 @@ void StoreAirports(BglDecoder& decoder, int count) {
     FormatText(line.data(), line.size(), "%012d;A;B;\n", i);
     fixture::StoreTableLine(tables, TextOf(line));
   }
-  tables.Counters.MaxLineLength = 19;
+  tables.counters.maxLineLength = 19;
 }
 
 const std::string kNoData =
@@ -68,16 +68,16 @@ TEST_F(RefreshCommandTest, AWrittenRunLogsItsDurationAndTheSummaryInItsOrder) {
   platform->clockReadings = {5000, 15025};  // 10,025 ms: 10.025 as a float is just below
   gDecode = [](BglDecoder& d) {
     StoreAirports(d, 10000);
-    RefreshCounters& c = d.Tables().Counters;
-    c.AirportStructures = 10001;
-    c.RunwaysFound = 2;
-    c.AirportsWithoutRunway = 3;
-    c.HelipadOnlyAirports = 4;
-    c.AirportsCorrected = 5;
-    c.AltitudesCorrected = 6;
-    c.ComsFound = 7;
-    c.IlsFound = 8;
-    c.MemoryExtensions = 9;
+    RefreshCounters& c = d.Tables().counters;
+    c.airportStructures = 10001;
+    c.runwaysFound = 2;
+    c.airportsWithoutRunway = 3;
+    c.helipadOnlyAirports = 4;
+    c.airportsCorrected = 5;
+    c.altitudesCorrected = 6;
+    c.comsFound = 7;
+    c.ilsFound = 8;
+    c.memoryExtensions = 9;
   };
 
   RunRefresh();
@@ -164,7 +164,7 @@ TEST_P(MissedCorrectionTest, TheSummaryExplainsMissedCorrections) {
   const int missed = GetParam().count;
   gDecode = [missed](BglDecoder& d) {
     StoreAirports(d, 10000);
-    d.Tables().Counters.CorrectionsMissed = missed;
+    d.Tables().counters.correctionsMissed = missed;
   };
   RunRefresh();
   const std::string log = LogTexts();
@@ -250,13 +250,13 @@ TEST_F(RefreshCommandTest, EachRunStartsFromAnEmptyTableAndATooSmallOneKeepsTheO
   RunRefresh();
   const auto first = fixture::ReadFileBytes(DatabasePath());
   gDecode = [](BglDecoder& d) {
-    EXPECT_EQ(d.Tables().Counters.AirportsStored, 0);
-    EXPECT_EQ(d.Tables().AirportTable.Size(), 0);
+    EXPECT_EQ(d.Tables().counters.airportsStored, 0);
+    EXPECT_EQ(d.Tables().airportTable.Size(), 0);
     StoreAirports(d, 12);
   };
   RunRefresh();
   EXPECT_EQ(fixture::ReadFileBytes(DatabasePath()), first);
-  EXPECT_EQ(RefreshTables().Counters.AirportsStored, 12);
+  EXPECT_EQ(RefreshTables().counters.airportsStored, 12);
 }
 
 // A refresh asked for while one runs (from under one of its message boxes) is ignored: the
@@ -276,7 +276,7 @@ TEST_F(RefreshCommandTest, ARequestDuringARunIsIgnoredWithoutALogLine) {
     StoreAirports(d, 10000);
     ++nested;
     program.Refresh();
-    stored = d.Tables().Counters.AirportsStored;
+    stored = d.Tables().counters.airportsStored;
   };
 
   program.Refresh();

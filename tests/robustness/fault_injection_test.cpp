@@ -34,7 +34,7 @@ Flow StoreAirports(BglDecoder& decoder, int) {
     FormatText(line.data(), line.size(), "%012d;A%d;B;\n", i, i);
     fixture::StoreTableLine(tables, TextOf(line));
   }
-  tables.Counters.MaxLineLength = 24;
+  tables.counters.maxLineLength = 24;
   return Flow::GoOn;
 }
 
@@ -76,7 +76,7 @@ void PrintTo(const Disk& disk, std::ostream* out) {
 class FaultInjectionTest : public fixture::CoreTest, public ::testing::WithParamInterface<Disk> {
  protected:
   FaultInjectionTest() {
-    parts.Sections = {StoreAirports, fixture::SkipSection, fixture::SkipSubstitution,
+    parts.sections = {StoreAirports, fixture::SkipSection, fixture::SkipSubstitution,
                       fixture::SkipSection};
     std::filesystem::create_directories(dir.Join("Bin"));
     std::filesystem::create_directories(dir.Join("P3D/scenery"));

@@ -128,13 +128,13 @@ class ReadAheadTest : public fixture::CoreTest {
       });
     }
     Outcome outcome;
-    for (int i = 0; i < walkTables->Counters.AirportsStored; ++i)
-      outcome.lines.emplace_back(walkTables->AirportTable.Line(i));
-    const RefreshCounters& c = walkTables->Counters;
-    outcome.counters = {c.AirportsStored,     c.AirportStructures, c.AirportsWithoutRunway,
-                        c.RunwaysFound,       c.ComsFound,         c.IlsFound,
-                        c.MemoryExtensions,   c.MaxLineLength,     c.AirportsCorrected,
-                        c.AltitudesCorrected, c.CorrectionsMissed, c.HelipadOnlyAirports};
+    for (int i = 0; i < walkTables->counters.airportsStored; ++i)
+      outcome.lines.emplace_back(walkTables->airportTable.Line(i));
+    const RefreshCounters& c = walkTables->counters;
+    outcome.counters = {c.airportsStored,     c.airportStructures, c.airportsWithoutRunway,
+                        c.runwaysFound,       c.comsFound,         c.ilsFound,
+                        c.memoryExtensions,   c.maxLineLength,     c.airportsCorrected,
+                        c.altitudesCorrected, c.correctionsMissed, c.helipadOnlyAirports};
     outcome.errors = report.ErrorCount();
     outcome.events = platform->events;
     return outcome;

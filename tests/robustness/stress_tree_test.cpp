@@ -41,7 +41,7 @@ const std::string kOpenFailure = "Error unable to open BGL - See log file";
 class StressTreeTest : public fixture::CoreTest {
  protected:
   StressTreeTest() : root_(dir.Join("scenery")) {
-    parts.Sections = {CountDecoded, fixture::SkipSection, fixture::SkipSubstitution,
+    parts.sections = {CountDecoded, fixture::SkipSection, fixture::SkipSubstitution,
                       fixture::SkipSection};
     gDecoded = 0;
     fs::create_directories(root_);
@@ -55,7 +55,7 @@ class StressTreeTest : public fixture::CoreTest {
 
   void WalkDecoding(const std::string& folder) {
     WalkScenery(*platform, reporter, folder,
-                [this](std::string_view path) { decoder().DecodeFile(path); });
+                [this](std::string_view path) { Decoder().DecodeFile(path); });
   }
 
   // Walks the folder; the milliseconds it took.
@@ -73,7 +73,7 @@ class StressTreeTest : public fixture::CoreTest {
     return texts;
   }
 
-  const std::string& root() const { return root_; }
+  const std::string& Root() const { return root_; }
 
  private:
   std::string root_;
@@ -101,7 +101,7 @@ TEST_F(StressTreeTest, AHundredThousandFilesAreWalkedOnceEachInTimeThatGrowsWith
   const double quarter = Walk(Path("q0"));
   EXPECT_EQ(gDecoded, kFolders * kFiles * 9 / 10);
   gDecoded = 0;
-  const double whole = Walk(root());
+  const double whole = Walk(Root());
   EXPECT_EQ(gDecoded, kQuarters * kFolders * kFiles * 9 / 10);
   EXPECT_EQ(ErrorCount(), 0);
   EXPECT_TRUE(platform->Only(Kind::Box).empty());
@@ -115,7 +115,7 @@ TEST_F(StressTreeTest, AHundredThousandFilesAreWalkedOnceEachInTimeThatGrowsWith
 // Folders of one-letter names nested until the path limit: every file whose path fits is
 // decoded, the first folder and file past it are reported, and the walk goes on.
 TEST_F(StressTreeTest, NestingReachesThePathLimitAndStopsThereWithOneReportPerEntryPastIt) {
-  std::string folder = root();
+  std::string folder = Root();
   // The deepest folder whose file "<folder>/x.bgl" still fits.
   while (folder.size() + 2 + 6 <= kMaxPathLength)
     folder += std::string(1, kPathSeparator) + "d";
@@ -131,7 +131,7 @@ TEST_F(StressTreeTest, NestingReachesThePathLimitAndStopsThereWithOneReportPerEn
   Bgl(fits);
   Bgl(tooLong);
 
-  WalkDecoding(root());
+  WalkDecoding(Root());
 
   EXPECT_EQ(gDecoded, 1);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kWalkFailure, kOpenFailure}));
@@ -152,7 +152,7 @@ TEST_F(StressTreeTest, NamesOfBglFilesOnFoldersEmptyAndUnreadableFilesAreEachHan
   ASSERT_EQ(mkfifo(Path("pipe.bgl").c_str(), 0600), 0);
 #endif
 
-  WalkDecoding(root());
+  WalkDecoding(Root());
 
   EXPECT_EQ(gDecoded, 1);
   const std::string emptyReport =
@@ -173,14 +173,14 @@ TEST_F(StressTreeTest, NamesOfBglFilesOnFoldersEmptyAndUnreadableFilesAreEachHan
 TEST_F(StressTreeTest, LinksThatLoopAreReportedOnceEachAndTheWalkEnds) {
   fs::create_directories(Path("sub"));
   Bgl(Path("sub/a.bgl"));
-  fs::create_directory_symlink(root(), Path("sub/back"));
+  fs::create_directory_symlink(Root(), Path("sub/back"));
   fs::create_directory_symlink(Path("sub"), Path("sub/self"));
   // A link to a folder outside the loop is walked as the folder.
   fs::create_directories(dir.Join("elsewhere"));
   Bgl(dir.Join("elsewhere/b.bgl"));
   fs::create_directory_symlink(dir.Join("elsewhere"), Path("other"));
 
-  WalkDecoding(root());
+  WalkDecoding(Root());
 
   EXPECT_EQ(gDecoded, 2);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kWalkFailure, kWalkFailure}));

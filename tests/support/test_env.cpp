@@ -72,23 +72,23 @@ CoreTest::~CoreTest() {
   ArmFileFault({});
 }
 
-BglDecoder& CoreTest::decoder() {
+BglDecoder& CoreTest::Decoder() {
   if (!decoder_) decoder_.emplace(*tables, reporter, pacer, parts);
   return *decoder_;
 }
 
 void CoreTest::ResetRun() {
-  tables->AirportTable.Clear();
-  tables->AirportKeyList.fill(0);
-  tables->KeyIndex.Clear();
-  tables->Counters = {};
+  tables->airportTable.Clear();
+  tables->airportKeyList.fill(0);
+  tables->keyIndex.Clear();
+  tables->counters = {};
   errorBase_ = reporter.ErrorCount();
 }
 
 std::string CoreTest::DecodeFile(const BglFile& file, const std::string& name) {
   const std::string path = dir.Join(name);
   file.WriteTo(path);
-  decoder().DecodeFile(path);
+  Decoder().DecodeFile(path);
   return path;
 }
 
@@ -100,7 +100,7 @@ bool CoreTest::RunRefresh(Host& through) {
 }
 
 Installation CoreTest::TestInstallation() const {
-  const std::string root = dir.path() + kPathSeparator;
+  const std::string root = dir.Path() + kPathSeparator;
   return {root, LogPath(), dir.Join("P3D"), dir.Join("P3D/scenery"),
           root + "Bin" + kPathSeparator + "IcaoDbWgdV4.db"};
 }
@@ -118,8 +118,8 @@ std::string CoreTest::LogTexts() const {
 }
 
 void StoreTableLine(AirportTables& tables, std::string_view line) {
-  tables.AirportTable.Append(line);
-  ++tables.Counters.AirportsStored;
+  tables.airportTable.Append(line);
+  ++tables.counters.airportsStored;
 }
 
 }  // namespace hangarscan::fixture

@@ -34,7 +34,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
   // path + separator + relative, with '/' in relative turned into the platform's separator.
   std::string Join(const std::string& relative) const;
 
@@ -81,7 +81,7 @@ inline void SkipSubstitution(BglDecoder&) {}
 
 // Puts the sections' decoders a test wants into the parts its decoder is made with.
 struct UseSections {
-  UseSections(DecoderParts& parts, const SectionHandlers& handlers) { parts.Sections = handlers; }
+  UseSections(DecoderParts& parts, const SectionHandlers& handlers) { parts.sections = handlers; }
 };
 
 class BglFile;
@@ -95,13 +95,13 @@ class CoreTest : public ::testing::Test {
   ~CoreTest() override;
 
   // The decoder of the test's refresh, made on first use with `parts`.
-  BglDecoder& decoder();
-  BglFileTables& bgl() { return decoder().File(); }
+  BglDecoder& Decoder();
+  BglFileTables& Bgl() { return Decoder().File(); }
   // Writes the file into the scratch folder under that name, decodes it, and returns its path.
   std::string DecodeFile(const BglFile& file, const std::string& name);
   // The installation of the scratch folder: the add-on there, its scenery in <scratch>/P3D.
   Installation TestInstallation() const;
-  std::string LogPath() const { return dir.path() + kPathSeparator + "log.txt"; }
+  std::string LogPath() const { return dir.Path() + kPathSeparator + "log.txt"; }
   // Puts the run back to what a new refresh has: an empty table, zero counters, no errors.
   void ResetRun();
   // The errors of the last refresh the test ran, or else those the test's decoder reported since

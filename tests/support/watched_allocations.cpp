@@ -18,12 +18,12 @@ std::unique_ptr<std::uint8_t[]> Watched(std::size_t bytes) {
 }  // namespace
 
 WatchedAllocations::WatchedAllocations(DecoderParts& parts) {
-  parts.HeapBuffers = Watched;
+  parts.heapBuffers = Watched;
   Clear();
   gRefuse = false;
 }
 
-const std::vector<std::size_t>& WatchedAllocations::sizes() const {
+const std::vector<std::size_t>& WatchedAllocations::Sizes() const {
   return gRequests;
 }
 

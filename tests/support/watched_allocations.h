@@ -15,7 +15,7 @@ class WatchedAllocations {
   explicit WatchedAllocations(DecoderParts& parts);
 
   // The size of every request, in order, refused ones included.
-  const std::vector<std::size_t>& sizes() const;
+  const std::vector<std::size_t>& Sizes() const;
   void Clear();
   void RefuseAll();
 };

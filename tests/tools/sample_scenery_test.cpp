@@ -88,26 +88,26 @@ TEST_F(SampleSceneryTest, TheWalksFindExactlyTheLinesTheSampleExpects) {
     options.addOnAirports = addOnAirports;
     const SampleScenery scenery =
         MakeSampleInstallation(dir.Join("sample" + std::to_string(addOnAirports)), options);
-    const BglFileAction decode = [this](std::string_view path) { decoder().DecodeFile(path); };
+    const BglFileAction decode = [this](std::string_view path) { Decoder().DecodeFile(path); };
     WalkScenery(*platform, reporter, scenery.sceneryRoot, decode);
     for (const std::string& folder : scenery.addOnFolders)
       WalkScenery(*platform, reporter, folder, decode);
     EXPECT_EQ(ErrorCount(), 0);
     std::vector<std::string> lines;
-    for (int i = 0; i < tables->Counters.AirportsStored; ++i)
-      lines.emplace_back(tables->AirportTable.Line(i));
+    for (int i = 0; i < tables->counters.airportsStored; ++i)
+      lines.emplace_back(tables->airportTable.Line(i));
     EXPECT_EQ(lines, scenery.recordLines);
-    const RefreshCounters& counters = tables->Counters;
-    EXPECT_EQ(counters.MaxLineLength, scenery.maxLineLength);
-    EXPECT_EQ(counters.AirportStructures, scenery.airportStructures);
-    EXPECT_EQ(counters.AirportsWithoutRunway, scenery.airportsWithoutRunway);
-    EXPECT_EQ(counters.HelipadOnlyAirports, scenery.helipadOnlyAirports);
-    EXPECT_EQ(counters.RunwaysFound, scenery.runwaysFound);
-    EXPECT_EQ(counters.ComsFound, scenery.comsFound);
-    EXPECT_EQ(counters.IlsFound, scenery.ilsFound);
-    EXPECT_EQ(counters.AirportsCorrected, scenery.airportsCorrected);
-    EXPECT_EQ(counters.AltitudesCorrected, scenery.altitudesCorrected);
-    EXPECT_EQ(counters.CorrectionsMissed, scenery.correctionsMissed);
+    const RefreshCounters& counters = tables->counters;
+    EXPECT_EQ(counters.maxLineLength, scenery.maxLineLength);
+    EXPECT_EQ(counters.airportStructures, scenery.airportStructures);
+    EXPECT_EQ(counters.airportsWithoutRunway, scenery.airportsWithoutRunway);
+    EXPECT_EQ(counters.helipadOnlyAirports, scenery.helipadOnlyAirports);
+    EXPECT_EQ(counters.runwaysFound, scenery.runwaysFound);
+    EXPECT_EQ(counters.comsFound, scenery.comsFound);
+    EXPECT_EQ(counters.ilsFound, scenery.ilsFound);
+    EXPECT_EQ(counters.airportsCorrected, scenery.airportsCorrected);
+    EXPECT_EQ(counters.altitudesCorrected, scenery.altitudesCorrected);
+    EXPECT_EQ(counters.correctionsMissed, scenery.correctionsMissed);
   }
 }
 
@@ -172,7 +172,7 @@ TEST_F(SampleSceneryTest, ARefreshWritesTheSampleLinesWithItsAddOnsInTheirOrder)
   platform->SetKnownFolder(KnownFolder::Documents, (fs::path(scenery.home) / "Documents").string());
   Program program(*platform);
   ASSERT_TRUE(program.Start());
-  installation = *program.installation();
+  installation = *program.Found();
 
   RunRefresh();
 
@@ -195,7 +195,7 @@ TEST_F(SampleSceneryTest, ARefreshWritesTheSampleLinesWithItsAddOnsInTheirOrder)
 
 TEST_F(SampleSceneryTest, RefusesAFolderThatIsNotEmptyAndBadCounts) {
   fixture::WriteFile(dir.Join("file.txt"), {1});
-  EXPECT_THROW(MakeSampleInstallation(dir.path(), Small(1)), std::runtime_error);
+  EXPECT_THROW(MakeSampleInstallation(dir.Path(), Small(1)), std::runtime_error);
   SampleOptions tooMany = Small(1);
   tooMany.airportsPerFile = 791;
   EXPECT_THROW(MakeSampleInstallation(dir.Join("new"), tooMany), std::runtime_error);

@@ -37,7 +37,7 @@ class Descriptor {
   ~Descriptor() {
     if (fd_ >= 0) close(fd_);
   }
-  int fd() const { return fd_; }
+  int Fd() const { return fd_; }
 
  private:
   int fd_;
@@ -61,10 +61,10 @@ bool CountResident(int fd, std::uint64_t bytes, std::uint64_t pageBytes, Counts&
 bool Visit(const fs::path& path, bool check, std::uint64_t pageBytes, Counts& counts) {
   const Descriptor file(path.c_str());
   struct stat status {};
-  if (file.fd() < 0 || fstat(file.fd(), &status) != 0) return false;
+  if (file.Fd() < 0 || fstat(file.Fd(), &status) != 0) return false;
   if (check)
-    return CountResident(file.fd(), static_cast<std::uint64_t>(status.st_size), pageBytes, counts);
-  return posix_fadvise(file.fd(), 0, 0, POSIX_FADV_DONTNEED) == 0;
+    return CountResident(file.Fd(), static_cast<std::uint64_t>(status.st_size), pageBytes, counts);
+  return posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_DONTNEED) == 0;
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct FloorTotals {
 class FloorReader {
  public:
   void ReadBglFile(std::string_view path);
-  const FloorTotals& totals() const { return totals_; }
+  const FloorTotals& Totals() const { return totals_; }
 
  private:
   // Reads pass through this fixed buffer in pieces, so no size from a file decides an allocation.

@@ -42,7 +42,7 @@ void Walk(const std::string& folder, const BglFileAction& onBglFile) {
 FloorTotals ReadInTurn(const std::string& folder) {
   FloorReader reader;
   Walk(folder, [&reader](std::string_view path) { reader.ReadBglFile(path); });
-  return reader.totals();
+  return reader.Totals();
 }
 
 // The walk's files in walk order, taken by the readers as they come.
@@ -91,7 +91,7 @@ FloorTotals ReadInParallel(const std::string& folder, int readers) {
   FloorTotals totals;
   for (std::size_t i = 0; i < threads.size(); ++i) {
     threads[i].join();
-    totals += pool[i].totals();
+    totals += pool[i].Totals();
   }
   return totals;
 }
