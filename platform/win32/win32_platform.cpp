@@ -32,8 +32,8 @@ class FindHandle {
   }
   FindHandle(const FindHandle&) = delete;
   FindHandle& operator=(const FindHandle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
 
  private:
   HANDLE handle_;
@@ -76,10 +76,10 @@ bool Win32Platform::ListDirectory(const std::string& folder, const ListingVisito
   const std::string pattern = folder + "\\*.*";
   WIN32_FIND_DATAA entry;
   FindHandle listing(FindFirstFileA(pattern.c_str(), &entry));
-  if (!listing.valid()) return false;
+  if (!listing.Valid()) return false;
   do {
     visit(entry.cFileName, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-  } while (FindNextFileA(listing.get(), &entry));
+  } while (FindNextFileA(listing.Get(), &entry));
   return true;
 }
 

@@ -83,7 +83,7 @@ class TemplateReader {
   bool ReadControl(Control& control) {
     std::uint32_t helpId = 0, exStyle = 0;
     std::uint16_t extra = 0;
-    return reader_.Skip((4 - reader_.position() % 4) % 4) && reader_.ReadU32(helpId) &&
+    return reader_.Skip((4 - reader_.Position() % 4) % 4) && reader_.ReadU32(helpId) &&
            reader_.ReadU32(exStyle) && reader_.ReadU32(control.style) && ReadRect(control.rect) &&
            reader_.ReadU32(control.id) && ReadClass(control.windowClass) &&
            ReadText(control.text) && reader_.ReadU16(extra) && reader_.Skip(extra);

@@ -53,9 +53,9 @@ TEST(Win32PlatformTest, ListingGivesDotEntriesThenEveryEntryInThePosixBuildsOrde
 
   // The POSIX build sorts its listing as NTFS lists, so both builds walk a tree alike.
   Listing expected = {{".", true}, {"..", true}};
-  ASSERT_TRUE(ListSortedDirectory(dir.path(), Into(expected)));
+  ASSERT_TRUE(ListSortedDirectory(dir.Path(), Into(expected)));
   Listing listed;
-  ASSERT_TRUE(Win32Platform().ListDirectory(dir.path(), Into(listed)));
+  ASSERT_TRUE(Win32Platform().ListDirectory(dir.Path(), Into(listed)));
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(listed.size(), 12u);
   EXPECT_EQ(listed[2], (std::pair<std::string, bool>{"a.bgl", false}));
@@ -86,10 +86,10 @@ TEST(Win32PlatformTest, LocalTimeIsTheClockOfTheCRuntime) {
   const std::time_t now = std::time(nullptr);
   const std::tm expected = *std::localtime(&now);
   const LocalDateTime local = Win32Platform().LocalTime();
-  EXPECT_EQ(local.Year, expected.tm_year + 1900);
-  EXPECT_EQ(local.Month, expected.tm_mon + 1);
-  EXPECT_EQ(local.Day, expected.tm_mday);
-  EXPECT_EQ(local.Hour * 60 + local.Minute, expected.tm_hour * 60 + expected.tm_min);
+  EXPECT_EQ(local.year, expected.tm_year + 1900);
+  EXPECT_EQ(local.month, expected.tm_mon + 1);
+  EXPECT_EQ(local.day, expected.tm_mday);
+  EXPECT_EQ(local.hour * 60 + local.minute, expected.tm_hour * 60 + expected.tm_min);
 }
 
 TEST(Win32PlatformTest, MillisecondClockCountsMilliseconds) {
