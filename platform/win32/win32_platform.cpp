@@ -28,7 +28,7 @@ class FindHandle {
  public:
   explicit FindHandle(HANDLE handle) : handle_(handle) {}
   ~FindHandle() {
-    if (valid()) FindClose(handle_);
+    if (Valid()) FindClose(handle_);
   }
   FindHandle(const FindHandle&) = delete;
   FindHandle& operator=(const FindHandle&) = delete;
