@@ -7,8 +7,8 @@ namespace hangarscan {
 RefreshState gState;
 
 void ResetRun() {
-  const auto used =
-      static_cast<std::size_t>(std::clamp(gState.Counters.AirportsStored, 0, kTableLines));
+  const auto used = static_cast<std::size_t>(std::clamp(
+      std::max(gState.Counters.AirportsStored, gState.AirportTable.Size()), 0, kTableEntries));
   gState.AirportTable.Clear();
   std::fill_n(gState.AirportKeyList.begin(), used, 0u);
   gState.AirportKeyList[kTableLines] = 0;

@@ -16,14 +16,18 @@ namespace hangarscan {
 
 inline constexpr int kTableLines = 50000;  // counted lines; one spare slot follows them
 inline constexpr int kTableSlots = kTableLines + 1;
-static_assert(kTableSlots == AirportKeyIndex::kLines);
+// Entries of the table, those of lines taken out by replacements included: twice its slots, so
+// that dropping the entries of lines taken out is needed seldom and frees many each time.
+inline constexpr int kTableEntries = 2 * kTableSlots;
+static_assert(kTableEntries == AirportKeyIndex::kLines);
 // Longest line the table takes, line feed included.
 inline constexpr int kMaxRecordLineLength = 999;
 inline constexpr int kMessageScratchBytes = 40000;
 
 // The record lines in insertion order, the spare one included. Its arena is as large as 1,000
 // bytes a line, but a run touches only the bytes of the lines it stores.
-using AirportLineTable = LineTable<kTableSlots, kMaxRecordLineLength, kTableSlots * 1000>;
+using AirportLineTable =
+    LineTable<kTableSlots, kMaxRecordLineLength, kTableSlots * 1000, kTableEntries>;
 
 // Stored together, in this order, and cleared together.
 struct RefreshCounters {
@@ -39,6 +43,7 @@ struct RefreshCounters {
   std::int32_t AltitudesCorrected;
   std::int32_t CorrectionsMissed;
   std::int32_t HelipadOnlyAirports;
+  std::int32_t AirportsReplaced;  // add-on airports that took the place of stored ones
 };
 
 struct RefreshState {
@@ -48,8 +53,8 @@ struct RefreshState {
   PathText SceneryRoot;
 
   AirportLineTable AirportTable;
-  std::array<std::uint32_t, kTableSlots> AirportKeyList;  // encoded ICAO ident of each line
-  AirportKeyIndex KeyIndex;                               // the corrections' way into the list
+  std::array<std::uint32_t, kTableEntries> AirportKeyList;  // encoded ICAO ident of each entry
+  AirportKeyIndex KeyIndex;  // the way of corrections and replacements into the list
   RefreshCounters Counters;
   std::int32_t ErrorCount;
   std::int32_t StatusCounter;  // paces progress texts; carries over from one refresh to the next
@@ -62,7 +67,7 @@ struct RefreshState {
 extern RefreshState gState;
 
 // Clears the run part at the start of a refresh: ErrorCount, the counters, the table and its keys.
-// Only the keys the last run stored can be set, so only they are cleared.
+// Only the keys of the entries the last run used can be set, so only they are cleared.
 void ResetRun();
 
 // Puts all of it back to what program start has: no BGL file open, no paths, the run part and

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/airport_table.h"
 #include "base/refresh_state.h"
 #include "base/text.h"
 #include "bgl/bgl_file.h"
@@ -121,11 +122,12 @@ CorrectionOutcome ApplyAirportCorrection(BglAirportSlot& slot, std::string_view 
                  static_cast<int>(std::min(identText.size(), kLineIdentLength)), identText.data());
   const std::uint32_t ident = AirportIdentField(slot);
   const std::int32_t newValue = AltitudeValue(AirportAltitudeField(slot));
-  const int stored = std::clamp(gState.Counters.AirportsStored, 0, kTableLines);
   bool found = false;
-  gState.KeyIndex.CatchUp(gState.AirportKeyList, stored);
-  // The lines of the ident in table order, as a scan of the key list would meet them.
+  CatchUpKeyIndex(gState);
+  // The lines of the ident in table order, as a scan of the key list would meet them; the index
+  // also gives those whose key differs in its low bits.
   for (int i = gState.KeyIndex.First(ident); i >= 0; i = gState.KeyIndex.Next(i)) {
+    if (gState.AirportKeyList[static_cast<std::size_t>(i)] != ident) continue;
     found = true;
     Rekey(i, {keyAndIdent.data(), static_cast<std::size_t>(keyAndIdentLength)});
     if (CorrectAltitude(i, newValue)) return Kept(slot, CorrectionOutcome::Corrected);
