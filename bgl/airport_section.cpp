@@ -10,6 +10,7 @@
 #include "bgl/bgl_file.h"
 #include "bgl/byte_reader.h"
 #include "bgl/com_fragment.h"
+#include "bgl/delete_airport.h"
 #include "bgl/ident_codec.h"
 #include "bgl/record_buffer.h"
 #include "bgl/runway_fragment.h"
@@ -63,6 +64,9 @@ Flow HandleSubRecord(std::span<const std::uint8_t> subRecord) {
     case kHelipadSubRecordId:
       ++gAirport.HelipadCount;
       return Flow::GoOn;
+    case kDeleteAirportSubRecordId:
+      gAirport.DeletesAirport = gAirport.DeletesAirport || DeletesAllRunways(subRecord);
+      return Flow::GoOn;
     default:
       return Flow::GoOn;
   }
@@ -97,6 +101,7 @@ Flow StoreAirport(BglAirportSlot& slot) {
   gAirport.cComData.CopyTo(slot.ComText);
   gAirport.cRunwayData.CopyTo(slot.RunwayText);
   slot.IlsPending = gAirport.IlsFlag == 1 ? 1 : 0;
+  slot.ReplacesAirport = gAirport.DeletesAirport;
   if (++gBgl.iAirpNmbr <= kMaxAirportSlotsInUse) return Flow::GoOn;
   ReportError("ERROR ! iAirpNmbr > 800 - bypassing BGL see Log File !", "Error!", "%s\n",
               "ERROR ! iAirpNmbr > 800 - bypassing BGL");

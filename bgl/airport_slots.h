@@ -44,6 +44,9 @@ struct BglAirportSlot {
   std::array<char, kRunwayTextBytes> RunwayText;    // altitude field, then runway fragments
   std::array<char, kComTextBytes> ComText;
   std::int32_t IlsPending;  // 1 while RunwayText holds ILS placeholders
+  // A stored airport that deletes the runways of its ident loaded before: its line replaces
+  // theirs.
+  bool ReplacesAirport;
 };
 
 extern std::array<BglAirportSlot, kAirportSlots> gAirportSlots;
@@ -108,6 +111,8 @@ struct AirportWork {
   std::int32_t RunwayCount = 0;
   std::int32_t HelipadCount = 0;
   std::int32_t IlsFlag = 0;  // 1 once a runway wrote an ILS placeholder
+  // A DeleteAirport sub-record deletes all runways of the ident.
+  bool DeletesAirport = false;
 
   void Reset() {
     cRunwayData.Clear();
@@ -117,6 +122,7 @@ struct AirportWork {
     RunwayCount = 0;
     HelipadCount = 0;
     IlsFlag = 0;
+    DeletesAirport = false;
   }
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
+#include "base/airport_table.h"
 #include "base/refresh_state.h"
 #include "base/text.h"
 #include "bgl/airport_slots.h"
@@ -74,6 +76,21 @@ void PaceStatus(int stored) {
   if (++gState.StatusCounter >= kStatusPace) gState.StatusCounter = 0;
 }
 
+// An airport that deletes the one of its ident loaded before takes the place of its first line,
+// and its other lines leave the table. Never refused for a full table: it adds no line. False
+// when the table holds no line of the airport.
+bool ReplaceStoredAirport(const ResolvedAirport& airport, std::string_view line) {
+  if (!gAirportSlots[airport.SlotIndex].ReplacesAirport) return false;
+  const std::optional<int> removed = ReplaceAirportLines(gState, line, airport.EncodedIdent);
+  if (!removed) return false;
+  RefreshCounters& counters = gState.Counters;
+  counters.AirportsStored -= *removed;
+  ++counters.AirportsReplaced;
+  counters.MaxLineLength = std::max(counters.MaxLineLength, static_cast<int>(line.size()));
+  PaceStatus(counters.AirportsStored);
+  return true;
+}
+
 }  // namespace
 
 Flow InsertRecordLine(const ResolvedAirport& airport) {
@@ -84,12 +101,13 @@ Flow InsertRecordLine(const ResolvedAirport& airport) {
                 "Error TestLenghtOfResult> 999 - bypassing airport", gState.CurrentBglPath.data());
     return Flow::GoOn;
   }
+  std::array<char, kMaxRecordLineLength> line;
+  const std::string_view text = fields.WriteTo(line);
+  if (ReplaceStoredAirport(airport, text)) return Flow::GoOn;
   RefreshCounters& counters = gState.Counters;
   // The spare slot after the last counted one takes the line that finds the table full.
   const int i = counters.AirportsStored;
-  std::array<char, kMaxRecordLineLength> line;
-  gState.AirportTable.Append(fields.WriteTo(line));
-  gState.AirportKeyList[i] = airport.EncodedIdent;
+  AppendAirportLine(gState, text, airport.EncodedIdent);
   counters.MaxLineLength = std::max(counters.MaxLineLength, TestLenghtOfResult);
   if (i >= kTableLines) {
     ReportTableFull(i);

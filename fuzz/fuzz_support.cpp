@@ -124,8 +124,15 @@ void CheckTableInvariants() {
   if (gBgl.iAirpNmbr < 0 || gBgl.iAirpNmbr > kMaxAirportSlotsInUse + 1)
     Fail("iAirpNmbr out of range");
   if (gState.ErrorCount < 0) Fail("ErrorCount below zero");
-  for (int i = 0; i < counters.AirportsStored; ++i) {
-    const std::string_view line = gState.AirportTable.Line(i);
+  // Lines replaced by add-on airports leave empty entries until the table is compacted; the
+  // lines held are the counted ones and at most the spare one.
+  const AirportLineTable& table = gState.AirportTable;
+  const int held = table.Size() - table.Removed();
+  if (held != counters.AirportsStored && held != counters.AirportsStored + 1)
+    Fail("the table holds other lines than it counts");
+  for (int i = 0; i < table.Size(); ++i) {
+    if (table.IsRemoved(i)) continue;
+    const std::string_view line = table.Line(i);
     if (line.empty() || line.size() > static_cast<std::size_t>(kMaxRecordLineLength))
       Fail("a stored line is empty or too long");
     // The database's line count (NBRLINE) relies on one line feed a line; the file's "%s" lines

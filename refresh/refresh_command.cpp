@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/airport_table.h"
 #include "base/refresh_state.h"
 #include "base/text.h"
 #include "bgl/bgl_file.h"
@@ -65,6 +66,9 @@ void LogSummary() {
   const RefreshCounters& c = gState.Counters;
   LogLine("%s %i\n", "Nbr of airport structure found:", c.AirportStructures);
   LogLine("%s %i\n", "Nbr of airport found:", c.AirportsStored);
+  if (c.AirportsReplaced >= 1) {
+    LogLine("%s %i\n", "Nbr of airport replaced by add-on scenery:", c.AirportsReplaced);
+  }
   LogLine("%s %i\n", "Nbr of runways found:", c.RunwaysFound);
   LogLine("%s %i\n", "Nbr of airport without runway found:", c.AirportsWithoutRunway);
   LogLine("%s %i\n", "Nbr of airport with only helipad:", c.HelipadOnlyAirports);
@@ -139,6 +143,8 @@ void RunRefresh() {
     WalkScenery(sceneryRoot, DecodeBglFile);
     WalkSceneryFolders(steps, DecodeBglFile);
   }
+  // Lines replaced by add-on airports leave gaps in the table, closed once here.
+  CompactAirportTable(gState);
   if (!EnoughAirports() || !WriteDatabaseFile()) return;
   // Unsigned difference: right across the wrap of a 32-bit millisecond clock.
   const std::uint32_t elapsed = platform.MillisecondClock() - start;
