@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/airport_table.h"
 #include "base/refresh_state.h"
 #include "base/text.h"
 #include "bgl/bgl_file.h"
@@ -92,6 +93,7 @@ TEST_F(SampleSceneryTest, TheWalksFindExactlyTheLinesTheSampleExpects) {
     for (const std::string& folder : scenery.addOnFolders)
       WalkScenery(folder, DecodeBglFile);
     EXPECT_EQ(gState.ErrorCount, 0);
+    CompactAirportTable(gState);  // as the refresh does after its walks
     std::vector<std::string> lines;
     for (int i = 0; i < gState.Counters.AirportsStored; ++i)
       lines.emplace_back(gState.AirportTable.Line(i));
@@ -107,6 +109,8 @@ TEST_F(SampleSceneryTest, TheWalksFindExactlyTheLinesTheSampleExpects) {
     EXPECT_EQ(counters.AirportsCorrected, scenery.airportsCorrected);
     EXPECT_EQ(counters.AltitudesCorrected, scenery.altitudesCorrected);
     EXPECT_EQ(counters.CorrectionsMissed, scenery.correctionsMissed);
+    EXPECT_EQ(counters.AirportsReplaced, scenery.airportsReplaced);
+    EXPECT_EQ(scenery.airportsReplaced > 0, addOnAirports > 0);
   }
 }
 
@@ -152,8 +156,64 @@ TEST_F(SampleSceneryTest, AddOnsComeWithTheirConfigurationAndFoldersNotToWalk) {
   EXPECT_EQ(scenery.addOnAirportFiles, 6);
   EXPECT_GT(scenery.oldFormatFiles, 0);
   EXPECT_EQ(scenery.correctionFiles, 10 + 5) << "the altitude correction files";
-  EXPECT_EQ(Files(without.sceneryRoot), Files(scenery.sceneryRoot))
-      << "the scenery folder does not change";
+  // The scenery folder does not change but for a file of stock airports that appear twice.
+  auto files = Files(scenery.sceneryRoot);
+  EXPECT_EQ(files.erase("Samr/scenery/APX39999.bgl"), 1u);
+  EXPECT_EQ(Files(without.sceneryRoot), files);
+}
+
+// The sequence of bytes anywhere in the files.
+int CountIn(const std::map<std::string, std::vector<std::uint8_t>>& files,
+            const std::vector<std::uint8_t>& bytes) {
+  int count = 0;
+  for (const auto& [name, content] : files) {
+    for (auto at = content.begin();
+         (at = std::search(at, content.end(), bytes.begin(), bytes.end())) != content.end(); ++at)
+      ++count;
+  }
+  return count;
+}
+
+// Add-on airports carry DeleteAirport records of the shapes design tools write; some take the
+// idents of stock airports, among them some that the scenery folder holds twice. The same
+// sample without the records replaces nothing and keeps every line.
+TEST_F(SampleSceneryTest, AddOnAirportsReplaceStockOnesThroughTheirDeleteRecords) {
+  SampleOptions options = Small(13);
+  options.addOnAirports = 100;
+  const SampleScenery with = MakeSampleInstallation(dir.Join("with"), options);
+  options.deleteRecords = false;
+  const SampleScenery without = MakeSampleInstallation(dir.Join("without"), options);
+
+  const auto files = Files(dir.Join("with/Addons"));
+  // Id 0x0033, the size, the flags: everything, all but the approaches, or single items with
+  // the apron, frequency and taxiway flags.
+  const auto record = [](std::uint8_t size, std::uint16_t flags) {
+    return std::vector<std::uint8_t>{0x33,
+                                     0x00,
+                                     size,
+                                     0x00,
+                                     0x00,
+                                     0x00,
+                                     static_cast<std::uint8_t>(flags),
+                                     static_cast<std::uint8_t>(flags >> 8)};
+  };
+  const int all = CountIn(files, record(12, 0x0FFF));
+  const int allButApproaches = CountIn(files, record(12, 0x0FFE));
+  int singleItems = 0;
+  for (std::uint8_t size = 16; size <= 40; size += 4)
+    singleItems += CountIn(files, record(size, 0x008E));
+  EXPECT_GT(all, 2 * (allButApproaches + singleItems));
+  EXPECT_GT(allButApproaches, 0);
+  EXPECT_GT(singleItems, 0);
+  EXPECT_EQ(CountIn(Files(dir.Join("without/Addons")), record(12, 0x0FFF)), 0);
+
+  EXPECT_GT(with.airportsReplaced, 20);
+  EXPECT_EQ(without.airportsReplaced, 0);
+  // Each replacement takes one line out of the sample without records, more where the stock
+  // airport was there twice.
+  EXPECT_GT(without.recordLines.size() - with.recordLines.size(),
+            static_cast<std::size_t>(with.airportsReplaced));
+  EXPECT_EQ(without.airportStructures, with.airportStructures);
 }
 
 // A whole refresh as the program runs it, on the platform under test: installation found from
