@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "env/run_log.h"
 #include "platform/file_io.h"
+#include "platform/path_case.h"
 #include "platform/platform.h"
 
 namespace hangarscan {
@@ -27,11 +28,12 @@ std::optional<std::string> InstallRootOf(std::string_view executable) {
   return std::string(executable.substr(0, folderCut));
 }
 
-// Opens "<root>/Bin/<name>"; a root that is unknown or makes the path too long opens nothing.
+// Opens "<root>/Bin/<name>", in whatever case it is spelled; a root that is unknown or makes the
+// path too long opens nothing.
 bool OpenConfig(BinaryInFile& file, const std::optional<std::string>& root, std::string_view name) {
   if (!root) return false;
   const std::string path = *root + kPathSeparator + "Bin" + kPathSeparator + std::string(name);
-  return path.size() <= kMaxPathLength && file.Open(path);
+  return path.size() <= kMaxPathLength && file.Open(ResolvePathCase(path));
 }
 
 // The text after the key on the first line that holds it, without its line end. Lines are read
@@ -101,8 +103,10 @@ Discovery DiscoverInstallation() {
   const std::optional<std::string> rootDir = FindRootDir(config);
   config.Close();
   if (!rootDir) return AbortWithoutRoot("Unable to find P3DROOTDIR - aborting");
-  // A scenery root too long to list is a root the walk could not use.
-  if (!CopyWhole(gState.SceneryRoot, *rootDir + kPathSeparator + std::string(kScenery))) {
+  // A scenery root too long to list is a root the walk could not use. Prepar3D spells it
+  // "Scenery".
+  if (!CopyWhole(gState.SceneryRoot,
+                 ResolvePathCase(*rootDir + kPathSeparator + std::string(kScenery)))) {
     return AbortWithoutRoot("P3DROOTDIR path too long - aborting");
   }
   LogLine("%s%s\n", "Prepar3D scenery path found: ", gState.SceneryRoot.data());

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "env/run_log.h"
 #include "platform/file_io.h"
+#include "platform/path_case.h"
 #include "platform/platform.h"
 
 namespace hangarscan {
@@ -52,8 +53,9 @@ bool WriteContent(TextOutFile& file) {
 }  // namespace
 
 bool WriteDatabaseFile() {
-  const std::string path =
-      std::string(TextOf(gState.InstallRoot)) + "Bin" + kPathSeparator + "IcaoDbWgdV4.db";
+  // Beside the configuration, in the same Bin folder, whatever its case.
+  const std::string path = ResolvePathCase(std::string(TextOf(gState.InstallRoot)) + "Bin" +
+                                           kPathSeparator + "IcaoDbWgdV4.db");
   const std::string temporary = path + ".tmp";
   LogLine("%s%s\n", "Opening file for writting: ", path.c_str());
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/airport_table.h"
@@ -249,6 +250,94 @@ TEST_F(SampleSceneryTest, ARefreshWritesTheSampleLinesWithItsAddOnsInTheirOrder)
   }
   EXPECT_EQ(walked, scenery.addOnFolders);
 }
+
+#ifndef _WIN32
+
+// Every occurrence of `from` in the file becomes `to`.
+void Respell(const fs::path& file, const std::string& from, const std::string& to) {
+  const auto bytes = fixture::ReadFileBytes(file.string());
+  std::string text(bytes.begin(), bytes.end());
+  std::size_t replaced = 0;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+    ++replaced;
+  }
+  ASSERT_GT(replaced, 0u) << from << " in " << file;
+  fixture::WriteFile(file.string(), {text.begin(), text.end()});
+}
+
+// A refresh as the program runs it on the installation; its database and log.
+std::pair<std::string, std::vector<std::string>> Refresh(ScriptedPlatform& platform,
+                                                         const SampleScenery& scenery) {
+  platform.events.clear();
+  platform.executablePath = (fs::path(scenery.addonRoot) / "Utilities" / "Hangarscanv4").string();
+  platform.SetKnownFolder(KnownFolder::ProgramData, scenery.programData);
+  platform.SetKnownFolder(KnownFolder::RoamingAppData, scenery.appData);
+  platform.SetKnownFolder(KnownFolder::Documents, (fs::path(scenery.home) / "Documents").string());
+  EXPECT_EQ(DiscoverInstallation(), Discovery::Ready);
+  RunRefresh();
+  EXPECT_EQ(gState.ErrorCount, 0);
+  std::vector<std::string> log;
+  for (const PlatformEvent& event : platform.Only(PlatformEvent::Kind::Log))
+    log.push_back(event.text);
+  const auto bytes =
+      fixture::ReadFileBytes((fs::path(scenery.addonRoot) / "Bin" / "IcaoDbWgdV4.db").string());
+  return {std::string(bytes.begin(), bytes.end()), log};
+}
+
+// A Prepar3D installed under Wine keeps the spelling of Windows ("Scenery", "Lockheed Martin"),
+// and configuration files spell paths in any case: the program finds what Windows would find.
+TEST_F(SampleSceneryTest, ARefreshFindsAnInstallationSpelledInOtherCases) {
+  SampleOptions options = Small(17);
+  options.airports = 10500;
+  options.airportsPerFile = 400;
+  options.addOnAirports = 40;
+  const SampleScenery exact = MakeSampleInstallation(dir.Join("exact"), options);
+  const SampleScenery scenery = MakeSampleInstallation(dir.Join("windows"), options);
+  const fs::path root = dir.Join("windows");
+  const fs::path p3d = fs::path(scenery.sceneryRoot).parent_path();
+  const fs::path bin = fs::path(scenery.addonRoot) / "Bin";
+  const fs::path library = root / "ProgramData" / "Lockheed Martin" / "Prepar3D v4";
+  const fs::path documents = root / "home" / "Documents" / "Prepar3D v4 Add-ons";
+  fs::rename(scenery.sceneryRoot, p3d / "Scenery");
+  fs::rename(bin / "Prepar3DPathv4.cfg", bin / "PREPAR3DPATHV4.CFG");
+  Respell(bin / "PREPAR3DPATHV4.CFG", "Prepar3D v4", "PREPAR3D V4");
+  fs::rename(library / "scenery.cfg", library / "Scenery.CFG");
+  Respell(library / "Scenery.CFG", "Local=Addon Scenery", "Local=addon scenery");
+  Respell(library / "Scenery.CFG", "/Library/", "/LIBRARY/");
+  Respell(library / "add-ons.cfg", "/Addons/Harbour Field", "/addons/HARBOUR FIELD");
+  Respell(root / "AppData" / "Lockheed Martin" / "Prepar3D v4" / "add-ons.cfg",
+          "Prepar3D v4 Add-ons/Mountain Strip", "prepar3d V4 add-ons/mountain strip");
+  fs::rename(root / "Addons" / "Harbour Field" / "add-on.xml",
+             root / "Addons" / "Harbour Field" / "Add-on.xml");
+  Respell(root / "Addons" / "Harbour Field" / "Add-on.xml", "<Path>scenery</Path>",
+          "<Path>Scenery</Path>");
+  fs::rename(documents / "Coastal Field" / "add-on.xml",
+             documents / "Coastal Field" / "ADD-ON.XML");
+
+  const auto [exactDatabase, exactLog] = Refresh(*platform, exact);
+  const auto [database, log] = Refresh(*platform, scenery);
+
+  EXPECT_TRUE(database.ends_with(sample::DatabaseRecords(scenery)));
+  EXPECT_EQ(database, exactDatabase);
+  // The same log, but for the root of the sample and the scenery folder's spelling.
+  ASSERT_EQ(log.size(), exactLog.size());
+  const std::string exactRoot = dir.Join("exact");
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    std::string expected = exactLog[i];
+    for (std::size_t at = expected.find(exactRoot); at != std::string::npos;
+         at = expected.find(exactRoot, at))
+      expected.replace(at, exactRoot.size(), root.string());
+    const std::string lower = (p3d / "scenery").string(), upper = (p3d / "Scenery").string();
+    if (expected.find(lower) != std::string::npos)
+      expected.replace(expected.find(lower), lower.size(), upper);
+    if (log[i].starts_with("Completed in")) continue;
+    EXPECT_EQ(log[i], expected);
+  }
+}
+
+#endif
 
 TEST_F(SampleSceneryTest, RefusesAFolderThatIsNotEmptyAndBadCounts) {
   fixture::WriteFile(dir.Join("file.txt"), {1});
