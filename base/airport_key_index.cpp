@@ -18,7 +18,7 @@ std::size_t AirportKeyIndex::Home(std::uint32_t key) const {
 
 void AirportKeyIndex::CatchUp(const std::array<std::uint32_t, kLines>& keys, int stored) {
   for (; indexed_ < stored && indexed_ < kLines; ++indexed_) {
-    const std::uint32_t key = keys[static_cast<std::size_t>(indexed_)];
+    const std::uint32_t key = AirportOfKey(keys[static_cast<std::size_t>(indexed_)]);
     next_[static_cast<std::size_t>(indexed_)] = -1;
     std::size_t at = Home(key);
     while (Current(buckets_[at]) && buckets_[at].key != key)
@@ -33,11 +33,24 @@ void AirportKeyIndex::CatchUp(const std::array<std::uint32_t, kLines>& keys, int
   }
 }
 
-int AirportKeyIndex::First(std::uint32_t key) const {
-  for (std::size_t at = Home(key); Current(buckets_[at]); at = (at + 1) & (kBuckets - 1)) {
-    if (buckets_[at].key == key) return buckets_[at].first;
+std::size_t AirportKeyIndex::Find(std::uint32_t airport) const {
+  for (std::size_t at = Home(airport); Current(buckets_[at]); at = (at + 1) & (kBuckets - 1)) {
+    if (buckets_[at].key == airport) return at;
   }
-  return -1;
+  return kBuckets;
+}
+
+int AirportKeyIndex::First(std::uint32_t key) const {
+  const std::size_t at = Find(AirportOfKey(key));
+  return at < kBuckets ? buckets_[at].first : -1;
+}
+
+void AirportKeyIndex::ForgetAllButFirst(std::uint32_t key) {
+  const std::size_t at = Find(AirportOfKey(key));
+  if (at == kBuckets) return;
+  Bucket& bucket = buckets_[at];
+  bucket.last = bucket.first;
+  next_[static_cast<std::size_t>(bucket.first)] = -1;
 }
 
 }  // namespace hangarscan

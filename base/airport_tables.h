@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "base/airport_key_index.h"
 #include "base/line_table.h"
@@ -13,13 +15,17 @@ namespace hangarscan {
 
 inline constexpr int kTableLines = 50000;  // counted lines; one spare slot follows them
 inline constexpr int kTableSlots = kTableLines + 1;
-static_assert(kTableSlots == AirportKeyIndex::kLines);
+// Entries of the table, those of lines taken out by replacements included: twice its slots, so
+// that dropping the entries of lines taken out is needed seldom and frees many each time.
+inline constexpr int kTableEntries = 2 * kTableSlots;
+static_assert(kTableEntries == AirportKeyIndex::kLines);
 // Longest line the table takes, line feed included.
 inline constexpr int kMaxRecordLineLength = 999;
 
 // The record lines in insertion order, the spare one included. Its arena is as large as 1,000
 // bytes a line, but a run touches only the bytes of the lines it stores.
-using AirportLineTable = LineTable<kTableSlots, kMaxRecordLineLength, kTableSlots * 1000>;
+using AirportLineTable =
+    LineTable<kTableSlots, kMaxRecordLineLength, kTableSlots * 1000, kTableEntries>;
 
 struct RefreshCounters {
   std::int32_t airportsStored;
@@ -34,14 +40,39 @@ struct RefreshCounters {
   std::int32_t altitudesCorrected;
   std::int32_t correctionsMissed;
   std::int32_t helipadOnlyAirports;
+  std::int32_t airportsReplaced;  // add-on airports that took the place of stored ones
 };
 
 struct AirportTables {
   AirportLineTable airportTable;
-  std::array<std::uint32_t, kTableSlots> airportKeyList;  // encoded ICAO ident of each line
-  AirportKeyIndex keyIndex;                               // the corrections' way into the list
+  std::array<std::uint32_t, kTableEntries> airportKeyList;  // encoded ICAO ident of each entry
+  AirportKeyIndex keyIndex;  // the way of corrections and replacements into the list
   RefreshCounters counters;
 };
+
+// The table's lines, their keys and the key index kept in step. A line taken out leaves an empty
+// entry, with its key, until the entries are compacted: when every entry is in use, and once
+// after the walk. Between the two, lines are found through the key index, never by their place;
+// lines 0 to airportsStored - 1 are the table's lines in order only after a compaction.
+
+// Appends the line as the table's next entry, with its key. Compacts first when every entry is
+// in use. airportsStored is the caller's to count.
+void AppendAirportLine(AirportTables& tables, std::string_view line, std::uint32_t key);
+
+// Puts the line in place of the first line of the key's airport (the upper 27 bits of the key),
+// which takes the key, and takes the airport's other lines out of the table. The number of lines
+// taken out; none, changing nothing, when the table holds no line of the airport.
+// airportsStored is the caller's to count.
+std::optional<int> ReplaceAirportLines(AirportTables& tables, std::string_view line,
+                                       std::uint32_t key);
+
+// Takes every line stored so far into the key index.
+void CatchUpKeyIndex(AirportTables& tables);
+
+// Drops the entries of the lines taken out, the keys following their lines: afterwards lines 0
+// to airportsStored - 1 are the table's lines in order, then the spare one if any. The key index
+// takes the lines in again when next asked.
+void CompactAirportTable(AirportTables& tables);
 
 // Paces the progress texts: one in every kStatusPace stored airports since the program started,
 // so it outlives each refresh and belongs to what runs them.

@@ -29,7 +29,8 @@ enum class LineChange {
 
 struct AirportLineEvent {
   LineChange change;
-  int line;  // its place in the table
+  int line;  // its entry in the table as it stands; lines replaced away leave theirs until the
+             // table drops them after the walk
   int source;
   std::uint32_t identField;
   std::string_view ident;

@@ -6,6 +6,10 @@
 // to the end of the arena and leaves its old bytes dead. When the end is reached the live lines
 // are packed to the start again, in arena order. The arena holds every line at its longest and
 // one more, so packing always makes room: no sequence of rewrites can overflow it.
+//
+// A line taken out leaves its entry behind, empty, so that no line moves; Compact drops such
+// entries in one pass. With more entries than lines, the owner compacts only when every entry has
+// been used, which a table of lines taken out one by one reaches seldom.
 #pragma once
 
 #include <algorithm>
@@ -13,46 +17,62 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <string_view>
 
 namespace hangarscan {
 
-template <int kLines, std::size_t kMaxLength, std::size_t kArenaBytes>
+template <int kLineCount, std::size_t kLongest, std::size_t kArenaSize,
+          int kEntryCount = kLineCount>
 class LineTable {
-  static_assert(kLines > 0 && kMaxLength > 0);
-  static_assert(kArenaBytes >= (static_cast<std::size_t>(kLines) + 1) * kMaxLength);
-  static_assert(kArenaBytes <= UINT32_MAX && kMaxLength <= UINT16_MAX);
+  static_assert(kLineCount > 0 && kLongest > 0 && kEntryCount >= kLineCount);
+  static_assert(kArenaSize >= (static_cast<std::size_t>(kLineCount) + 1) * kLongest);
+  static_assert(kArenaSize <= UINT32_MAX && kLongest < UINT16_MAX);
 
  public:
+  static constexpr int kLines = kLineCount;
+  static constexpr int kEntries = kEntryCount;
+  static constexpr std::size_t kMaxLength = kLongest;
+
   // Forgets every line, without touching the arena.
   void Clear() {
     size_ = 0;
+    removed_ = 0;
     end_ = 0;
   }
 
+  // kEntryCount in use: the lines appended since the last Clear or Compact, those taken out
+  // included.
   int Size() const { return size_; }
+  // kEntryCount of lines taken out since then.
+  int Removed() const { return removed_; }
 
-  // Line i; empty when there is no line i.
+  // Line i; empty when there is no line i or it was taken out.
   std::string_view Line(int i) const {
     if (i < 0 || i >= size_) return {};
     const Extent& extent = extents_[static_cast<std::size_t>(i)];
+    if (extent.length == kRemovedLength) return {};
     return {arena_.data() + extent.offset, extent.length};
   }
 
-  // Stores `text` as line Size(). False, storing nothing, when all lines are taken or the text
-  // is longer than kMaxLength. `text` must not lie in the table.
+  bool IsRemoved(int i) const {
+    return i >= 0 && i < size_ && extents_[static_cast<std::size_t>(i)].length == kRemovedLength;
+  }
+
+  // Stores `text` as entry Size(). False, storing nothing, when the table holds kLines lines,
+  // every entry is in use (Compact frees those of lines taken out) or the text is longer than
+  // kMaxLength. `text` must not lie in the table.
   bool Append(std::string_view text) {
-    if (size_ >= kLines || text.size() > kMaxLength) return false;
+    if (size_ - removed_ >= kLineCount || size_ >= kEntryCount || text.size() > kLongest)
+      return false;
     extents_[static_cast<std::size_t>(size_)] = Place(text);
     ++size_;
     return true;
   }
 
-  // Puts `text` in place of line i. False, with the line unchanged, when there is no line i or
-  // the text is longer than kMaxLength. `text` must not lie in the table.
+  // Puts `text` in place of line i. False, with the line unchanged, when there is no line i, it
+  // was taken out, or the text is longer than kMaxLength. `text` must not lie in the table.
   bool Replace(int i, std::string_view text) {
-    if (i < 0 || i >= size_ || text.size() > kMaxLength) return false;
+    if (i < 0 || i >= size_ || IsRemoved(i) || text.size() > kLongest) return false;
     Extent& extent = extents_[static_cast<std::size_t>(i)];
     if (text.size() <= extent.room) {
       std::memcpy(arena_.data() + extent.offset, text.data(), text.size());
@@ -64,7 +84,37 @@ class LineTable {
     return true;
   }
 
+  // Takes line i out: its bytes are dead and its entry stays, empty, until Compact. No other
+  // line moves. False when there is no line i or it was taken out already.
+  bool Remove(int i) {
+    if (i < 0 || i >= size_ || IsRemoved(i)) return false;
+    extents_[static_cast<std::size_t>(i)] = {0, kRemovedLength, 0};
+    ++removed_;
+    return true;
+  }
+
+  // Drops the entries of the lines taken out; the lines after each move up, in order. Calls
+  // moved(from, to) for each line whose entry moves, so that what the owner keeps per entry can
+  // follow. The arena is not touched.
+  template <typename Moved>
+  void Compact(Moved moved) {
+    int to = 0;
+    for (int from = 0; from < size_; ++from) {
+      if (IsRemoved(from)) continue;
+      if (from != to) {
+        extents_[static_cast<std::size_t>(to)] = extents_[static_cast<std::size_t>(from)];
+        moved(from, to);
+      }
+      ++to;
+    }
+    size_ = to;
+    removed_ = 0;
+  }
+
  private:
+  // The length of an entry whose line was taken out; no line is that long.
+  static constexpr std::uint16_t kRemovedLength = UINT16_MAX;
+
   struct Extent {
     std::uint32_t offset;
     std::uint16_t length;
@@ -73,7 +123,7 @@ class LineTable {
 
   // Copies the text to the end of the arena, packing the arena first when it does not fit.
   Extent Place(std::string_view text) {
-    if (kArenaBytes - end_ < text.size()) Pack();
+    if (kArenaSize - end_ < text.size()) Pack();
     const Extent extent{end_, static_cast<std::uint16_t>(text.size()),
                         static_cast<std::uint16_t>(text.size())};
     std::memcpy(arena_.data() + end_, text.data(), text.size());
@@ -82,10 +132,12 @@ class LineTable {
   }
 
   // Moves the lines, in arena order, each to the end of the one before: never onto bytes of a
-  // line not yet moved.
+  // line not yet moved. Lines taken out have no bytes left to move.
   void Pack() {
-    const auto lines = order_.begin() + size_;
-    std::iota(order_.begin(), lines, 0);
+    auto lines = order_.begin();
+    for (std::int32_t i = 0; i < size_; ++i) {
+      if (!IsRemoved(i)) *lines++ = i;
+    }
     std::sort(order_.begin(), lines, [this](std::int32_t a, std::int32_t b) {
       return extents_[static_cast<std::size_t>(a)].offset <
              extents_[static_cast<std::size_t>(b)].offset;
@@ -100,10 +152,11 @@ class LineTable {
     end_ = end;
   }
 
-  std::array<char, kArenaBytes> arena_;
-  std::array<Extent, kLines> extents_;
-  std::array<std::int32_t, kLines> order_;  // scratch of Pack
+  std::array<char, kArenaSize> arena_;
+  std::array<Extent, kEntryCount> extents_;
+  std::array<std::int32_t, kLineCount> order_;  // scratch of Pack: the lines held
   std::int32_t size_;
+  std::int32_t removed_;
   std::uint32_t end_;  // first byte after the last placed line
 };
 

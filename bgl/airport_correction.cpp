@@ -134,11 +134,12 @@ CorrectionOutcome ApplyAirportCorrection(BglDecoder& d, BglAirportSlot& slot,
                  static_cast<int>(std::min(identText.size(), kLineIdentLength)), identText.data());
   const std::uint32_t ident = AirportIdentField(slot);
   const std::int32_t newValue = AltitudeValue(AirportAltitudeField(slot));
-  const int stored = std::clamp(tables.counters.airportsStored, 0, kTableLines);
   bool found = false;
-  tables.keyIndex.CatchUp(tables.airportKeyList, stored);
-  // The lines of the ident in table order, as a scan of the key list would meet them.
+  CatchUpKeyIndex(tables);
+  // The lines of the ident in table order, as a scan of the key list would meet them; the index
+  // also gives those whose key differs in its low bits.
   for (int i = tables.keyIndex.First(ident); i >= 0; i = tables.keyIndex.Next(i)) {
+    if (tables.airportKeyList[static_cast<std::size_t>(i)] != ident) continue;
     found = true;
     Rekey(tables, i, {keyAndIdent.data(), static_cast<std::size_t>(keyAndIdentLength)});
     if (CorrectAltitude(tables, i, newValue)) {

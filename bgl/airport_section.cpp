@@ -9,6 +9,7 @@
 #include "bgl/bgl_decoder.h"
 #include "bgl/byte_reader.h"
 #include "bgl/com_fragment.h"
+#include "bgl/delete_airport.h"
 #include "bgl/ident_codec.h"
 #include "bgl/record_buffer.h"
 #include "bgl/runway_fragment.h"
@@ -56,6 +57,9 @@ Flow HandleSubRecord(BglDecoder& d, std::span<const std::uint8_t> subRecord) {
     case kHelipadSubRecordId:
       ++d.File().airport.helipadCount;
       return Flow::GoOn;
+    case kDeleteAirportSubRecordId:
+      d.File().airport.deletesAirport |= DeletesAllRunways(subRecord);
+      return Flow::GoOn;
     default:
       return Flow::GoOn;
   }
@@ -94,6 +98,7 @@ Flow StoreAirport(BglDecoder& d, BglAirportSlot& slot) {
   airport.comData.CopyTo(slot.comText);
   airport.runwayData.CopyTo(slot.runwayText);
   slot.ilsPending = airport.ilsFlag == 1 ? 1 : 0;
+  slot.replacesAirport = airport.deletesAirport;
   if (++d.File().slotsInUse <= kMaxAirportSlotsInUse) return Flow::GoOn;
   d.Report().Error("ERROR ! iAirpNmbr > 800 - bypassing BGL see Log File !", "Error!", "%s\n",
                    "ERROR ! iAirpNmbr > 800 - bypassing BGL");

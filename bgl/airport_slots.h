@@ -44,6 +44,9 @@ struct BglAirportSlot {
   std::array<char, kRunwayTextBytes> runwayText;    // altitude field, then runway fragments
   std::array<char, kComTextBytes> comText;
   std::int32_t ilsPending;  // 1 while RunwayText holds ILS placeholders
+  // A stored airport that deletes the runways of its ident loaded before: its line replaces
+  // theirs.
+  bool replacesAirport;
 };
 
 inline std::uint32_t AirportIdentField(const BglAirportSlot& slot) {
@@ -106,6 +109,8 @@ struct AirportWork {
   std::int32_t runwayCount = 0;
   std::int32_t helipadCount = 0;
   std::int32_t ilsFlag = 0;  // 1 once a runway wrote an ILS placeholder
+  // A DeleteAirport sub-record deletes all runways of the ident.
+  bool deletesAirport = false;
 
   void Reset() {
     runwayData.Clear();
@@ -115,6 +120,7 @@ struct AirportWork {
     runwayCount = 0;
     helipadCount = 0;
     ilsFlag = 0;
+    deletesAirport = false;
   }
 };
 

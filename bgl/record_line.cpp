@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "base/text.h"
 #include "bgl/airport_slots.h"
@@ -68,11 +69,29 @@ void PaceStatus(BglDecoder& d, int stored) {
   d.Report().Status(TextOf(text));
 }
 
-void TellStored(BglDecoder& d, int i, const BglAirportSlot& slot, const ResolvedAirport& airport) {
+void TellStored(BglDecoder& d, LineChange change, int i, const BglAirportSlot& slot,
+                const ResolvedAirport& airport) {
   const Position position = PositionOf(slot);
-  d.Report().TheHost().OnAirportLine({LineChange::Stored, i, d.Source(), airport.encodedIdent,
-                                      airport.ident, airport.name, position.latitude,
-                                      position.longitude});
+  d.Report().TheHost().OnAirportLine({change, i, d.Source(), airport.encodedIdent, airport.ident,
+                                      airport.name, position.latitude, position.longitude});
+}
+
+// An airport that deletes the one of its ident loaded before takes the place of its first line,
+// and its other lines leave the table. Never refused for a full table: it adds no line. False
+// when the table holds no line of the airport.
+bool ReplaceStoredAirport(BglDecoder& d, const BglAirportSlot& slot, const ResolvedAirport& airport,
+                          std::string_view line) {
+  if (!slot.replacesAirport) return false;
+  AirportTables& tables = d.Tables();
+  const std::optional<int> removed = ReplaceAirportLines(tables, line, airport.encodedIdent);
+  if (!removed) return false;
+  RefreshCounters& counters = tables.counters;
+  counters.airportsStored -= *removed;
+  ++counters.airportsReplaced;
+  counters.maxLineLength = std::max(counters.maxLineLength, static_cast<int>(line.size()));
+  TellStored(d, LineChange::Replaced, tables.keyIndex.First(airport.encodedIdent), slot, airport);
+  PaceStatus(d, counters.airportsStored);
+  return true;
 }
 
 }  // namespace
@@ -87,20 +106,21 @@ Flow InsertRecordLine(BglDecoder& d, const ResolvedAirport& airport) {
                      static_cast<int>(d.Path().size()), d.Path().data());
     return Flow::GoOn;
   }
+  std::array<char, kMaxRecordLineLength> line;
+  const std::string_view text = fields.WriteTo(line);
+  if (ReplaceStoredAirport(d, slot, airport, text)) return Flow::GoOn;
   AirportTables& tables = d.Tables();
   RefreshCounters& counters = tables.counters;
   // The spare slot after the last counted one takes the line that finds the table full.
   const int i = counters.airportsStored;
-  std::array<char, kMaxRecordLineLength> line;
-  tables.airportTable.Append(fields.WriteTo(line));
-  tables.airportKeyList[i] = airport.encodedIdent;
+  AppendAirportLine(tables, text, airport.encodedIdent);
   counters.maxLineLength = std::max(counters.maxLineLength, lineLength);
   if (i >= kTableLines) {
     ReportTableFull(d.Report(), i);
     return Flow::Abandon;
   }
   counters.airportsStored = i + 1;
-  TellStored(d, i, slot, airport);
+  TellStored(d, LineChange::Stored, tables.airportTable.Size() - 1, slot, airport);
   PaceStatus(d, counters.airportsStored);
   return Flow::GoOn;
 }

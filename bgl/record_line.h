@@ -26,8 +26,10 @@ struct ResolvedAirport {
   std::uint32_t encodedIdent;  // as the name-list entry holds it
 };
 
-// Appends the airport's line to the airport table. GoOn when the line was stored or refused with
-// its own report; Abandon when the table was already full: the current file is to be abandoned.
+// Appends the airport's line to the airport table; the line of an airport that replaces the one of
+// its ident takes the place of that one's lines instead, when the table holds any. GoOn when the
+// line was stored or refused with its own report; Abandon when the table was already full: the
+// current file is to be abandoned.
 Flow InsertRecordLine(BglDecoder& decoder, const ResolvedAirport& airport);
 
 }  // namespace hangarscan

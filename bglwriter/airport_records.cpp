@@ -1,5 +1,6 @@
 #include "bglwriter/airport_records.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hangarscan::fixture {
@@ -9,6 +10,7 @@ constexpr std::uint16_t kRunwayId = 0x0004;
 constexpr std::uint16_t kRunwayV4Id = 0x003E;
 constexpr std::uint16_t kComId = 0x0012;
 constexpr std::uint16_t kHelipadId = 0x0026;
+constexpr std::uint16_t kDeleteAirportId = 0x0033;
 constexpr std::size_t kFixedPartBytes = 56;
 constexpr std::size_t kMaterialIdBytes = 16;
 
@@ -98,6 +100,30 @@ ByteList Com(std::uint16_t type, std::uint32_t hertz, std::string_view name) {
 
 ByteList Helipad() {
   return Record(kHelipadId, Bytes().Zeros(30).Data());
+}
+
+ByteList DeleteAirport(const DeleteAirportSubRecord& record) {
+  Bytes body;
+  body.U16(record.flags);
+  body.U8(static_cast<std::uint8_t>(record.runways.size()));
+  body.U8(static_cast<std::uint8_t>(record.starts.size()));
+  body.U8(static_cast<std::uint8_t>(record.frequencies.size())).U8(0);
+  for (const DeletedRunway& runway : record.runways) {
+    body.U8(runway.surface).U8(runway.primaryNumber).U8(runway.secondaryNumber);
+    body.U8(runway.designators);
+  }
+  for (const DeletedStart& start : record.starts)
+    body.U8(start.runwayNumber).U8(start.designator).U8(start.type).U8(0);
+  for (const DeletedFrequency& frequency : record.frequencies)
+    body.U32(static_cast<std::uint32_t>(frequency.type) << 28 | (frequency.hertz & 0x0FFFFFFF));
+  ByteList bytes = Record(kDeleteAirportId, body.Data());
+  if (record.cutTo && *record.cutTo < bytes.size()) {
+    bytes.resize(*record.cutTo);
+    Bytes size;
+    size.U32(static_cast<std::uint32_t>(bytes.size()));
+    std::copy(size.Data().begin(), size.Data().end(), bytes.begin() + 2);
+  }
+  return bytes;
 }
 
 ByteList OtherSubRecord(std::uint16_t id, std::size_t bodyBytes,

@@ -69,6 +69,51 @@ ByteList Helipad();
 ByteList OtherSubRecord(std::uint16_t id, std::size_t bodyBytes,
                         std::optional<std::uint32_t> size = std::nullopt);
 
+// A DeleteAirport sub-record (0x0033) as airport design tools write it into an add-on airport:
+// the flags, the counts of the single runways, starts and frequencies to delete and an unused
+// byte, then those entries, 4 bytes each.
+namespace delete_flags {
+inline constexpr std::uint16_t kApproaches = 0x0001;
+inline constexpr std::uint16_t kApronLights = 0x0002;
+inline constexpr std::uint16_t kAprons = 0x0004;
+inline constexpr std::uint16_t kFrequencies = 0x0008;
+inline constexpr std::uint16_t kHelipads = 0x0010;
+inline constexpr std::uint16_t kRunways = 0x0020;
+inline constexpr std::uint16_t kStarts = 0x0040;
+inline constexpr std::uint16_t kTaxiways = 0x0080;
+inline constexpr std::uint16_t kBlastFences = 0x0100;
+inline constexpr std::uint16_t kBoundaryFences = 0x0200;
+inline constexpr std::uint16_t kControlTowers = 0x0400;
+inline constexpr std::uint16_t kJetways = 0x0800;
+inline constexpr std::uint16_t kAll = 0x0FFF;
+}  // namespace delete_flags
+
+struct DeletedRunway {
+  std::uint8_t surface = 4;
+  std::uint8_t primaryNumber = 16;
+  std::uint8_t secondaryNumber = 34;
+  std::uint8_t designators = 0;  // the primary end's in the low 4 bits, the secondary's above
+};
+struct DeletedStart {
+  std::uint8_t runwayNumber = 16;
+  std::uint8_t designator = 0;
+  std::uint8_t type = 1;  // runway, water, helipad
+};
+struct DeletedFrequency {
+  std::uint8_t type = 6;  // as a COM's type
+  std::uint32_t hertz = 119900000;
+};
+
+struct DeleteAirportSubRecord {
+  std::uint16_t flags = delete_flags::kAll;
+  std::vector<DeletedRunway> runways;
+  std::vector<DeletedStart> starts;
+  std::vector<DeletedFrequency> frequencies;
+  // Cuts the sub-record to this many bytes, its size field saying so: 6 leaves the header alone.
+  std::optional<std::size_t> cutTo;
+};
+ByteList DeleteAirport(const DeleteAirportSubRecord& record = {});
+
 // An airport correction: a record with neither runway nor helipad. Only a record with bytes
 // after its fixed part is read, so by default it carries one sub-record the decoder skips.
 ByteList CorrectionRecord(const AirportFixedPart& fixed,

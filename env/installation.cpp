@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "platform/file_io.h"
+#include "platform/path_case.h"
 #include "platform/platform.h"
 
 namespace hangarscan {
@@ -12,12 +13,13 @@ namespace {
 constexpr std::string_view kRootKey = "P3DROOTDIR=";
 constexpr std::string_view kScenery = "scenery";
 
-// Opens "<folder>/Bin/<name>"; a folder that is unknown or makes the path too long opens nothing.
+// Opens "<folder>/Bin/<name>", in whatever case it is spelled; a folder that is unknown or makes
+// the path too long opens nothing.
 bool OpenConfig(BinaryInFile& file, const std::optional<std::string>& folder,
                 std::string_view name) {
   if (!folder) return false;
   const std::string path = *folder + kPathSeparator + "Bin" + kPathSeparator + std::string(name);
-  return path.size() <= kMaxPathLength && file.Open(path);
+  return path.size() <= kMaxPathLength && file.Open(ResolvePathCase(path));
 }
 
 // The text after the key on the first line that holds it, without its line end. Lines are read
@@ -90,9 +92,12 @@ std::optional<Installation> ReadInstallation(const AddOnFolder& addOn, Reporter&
   const std::optional<std::string> rootDir = FindRootDir(config);
   config.Close();
   if (!rootDir) return AbortWithoutRoot(report, "Unable to find P3DROOTDIR - aborting");
-  Installation installation{addOn.installRoot, addOn.logPath, *rootDir,
-                            *rootDir + kPathSeparator + std::string(kScenery),
-                            addOn.installRoot + "Bin" + kPathSeparator + "IcaoDbWgdV4.db"};
+  // Prepar3D spells its scenery folder "Scenery"; the database goes beside the configuration, in
+  // the same Bin folder, whatever its case.
+  Installation installation{
+      addOn.installRoot, addOn.logPath, *rootDir,
+      ResolvePathCase(*rootDir + kPathSeparator + std::string(kScenery)),
+      ResolvePathCase(addOn.installRoot + "Bin" + kPathSeparator + "IcaoDbWgdV4.db")};
   // A scenery root too long to list is a root the walk could not use.
   if (installation.sceneryRoot.size() > kMaxPathLength)
     return AbortWithoutRoot(report, "P3DROOTDIR path too long - aborting");

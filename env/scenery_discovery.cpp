@@ -8,6 +8,7 @@
 #include "env/config_path.h"
 #include "env/config_text.h"
 #include "env/scenery_config.h"
+#include "platform/path_case.h"
 #include "platform/path_query.h"
 #include "platform/platform.h"
 
@@ -32,11 +33,17 @@ bool IsFolder(const std::string& path) {
 }
 
 // A configured path below base unless absolute. Resolved while still UTF-8, where a separator
-// byte is always a separator, then turned into the form paths are opened in.
+// byte is always a separator, then turned into the form paths are opened in, and spelled as the
+// files are: configuration files spell paths in any case.
 std::string ConfiguredPath(const std::string& base, std::string_view configured) {
   const std::string native = SystemPathFromUtf8(NativeConfiguredPath(configured, kPathSeparator));
-  if (IsAbsoluteConfiguredPath(configured)) return native;
-  return Join(ResolveConfiguredPath(base, "", kPathSeparator), native);
+  if (IsAbsoluteConfiguredPath(configured)) return ResolvePathCase(native);
+  return ResolvePathCase(Join(ResolveConfiguredPath(base, "", kPathSeparator), native));
+}
+
+// A file of a folder, in whatever case it is spelled.
+std::string FileIn(const std::string& folder, std::string_view name) {
+  return ResolvePathCase(Join(folder, name));
 }
 
 class FolderFinder {
@@ -96,7 +103,7 @@ void FolderFinder::AddSceneryLibrary(const std::string& programData) {
 void FolderFinder::AddAddOnsConfig(const std::string& knownFolder) {
   std::string bytes;
   const std::string folder = ConfiguredPath(knownFolder, "Lockheed Martin/Prepar3D v4");
-  const std::string file = Join(folder, "add-ons.cfg");
+  const std::string file = FileIn(folder, "add-ons.cfg");
   if (ReadConfig(file, bytes) != Read::Done) return;
   const hangarscan::AddOnsConfig config = ReadAddOnsConfig(bytes);
   if (config.fault) Fault(file, *config.fault);
@@ -120,7 +127,7 @@ void FolderFinder::AddPackagesBelow(const std::string& folder) {
   });
   for (const std::string& name : names) {
     const std::string package = Join(folder, name);
-    if (KindOfPath(Join(package, kAddOnXml)) == PathKind::File) AddPackage(package, false);
+    if (KindOfPath(FileIn(package, kAddOnXml)) == PathKind::File) AddPackage(package, false);
   }
 }
 
@@ -133,7 +140,7 @@ void FolderFinder::AddPackage(const std::string& folder, bool configured) {
   std::string key = FolderKey(folder);
   if (std::find(packages_.begin(), packages_.end(), key) != packages_.end()) return;
   packages_.push_back(std::move(key));
-  const std::string file = Join(folder, kAddOnXml);
+  const std::string file = FileIn(folder, kAddOnXml);
   std::string bytes;
   const Read read = ReadConfig(file, bytes);
   if (read == Read::Absent) Note(kNotFound, file);

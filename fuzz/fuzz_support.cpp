@@ -114,8 +114,15 @@ void FuzzRun::CheckTableInvariants() {
   const std::int32_t slots = decoder_.File().slotsInUse;
   if (slots < 0 || slots > kMaxAirportSlotsInUse + 1) Fail("iAirpNmbr out of range");
   if (reporter_.ErrorCount() < 0) Fail("ErrorCount below zero");
-  for (int i = 0; i < counters.airportsStored; ++i) {
-    const std::string_view line = tables_->airportTable.Line(i);
+  // Lines replaced by add-on airports leave empty entries until the table is compacted; the
+  // lines held are the counted ones and at most the spare one.
+  const AirportLineTable& table = tables_->airportTable;
+  const int held = table.Size() - table.Removed();
+  if (held != counters.airportsStored && held != counters.airportsStored + 1)
+    Fail("the table holds other lines than it counts");
+  for (int i = 0; i < table.Size(); ++i) {
+    if (table.IsRemoved(i)) continue;
+    const std::string_view line = table.Line(i);
     if (line.empty() || line.size() > static_cast<std::size_t>(kMaxRecordLineLength))
       Fail("a stored line is empty or too long");
     // The database's line count (NBRLINE) relies on one line feed a line; the file's "%s" lines

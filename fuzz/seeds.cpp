@@ -257,6 +257,18 @@ std::vector<Seed> AirportFileSeeds() {
                          fixture::NameListRecord(NamesFor({"KSEA"})));
     add("correction-after-the-airport",
         Sequence({withNames, correction.Build(), AirportFile({Correction("ZZZZ", 10, 10, 0)})}));
+    // An add-on Seattle that replaces the stored one, and a Heathrow whose DeleteAirport is cut
+    // short of its flags, which replaces nothing.
+    BglFile addOn;
+    fixture::DeleteAirportSubRecord cut;
+    cut.cutTo = 7;
+    fixture::AddAirports(
+        addOn.AddSection(kSectionAirport),
+        {AirportRecord(Fixed("KSEA", -122.3, 47.4, 132000), {Runway(), fixture::DeleteAirport()}),
+         AirportRecord(Fixed("EGLL", -0.4, 51.4), {Runway(), fixture::DeleteAirport(cut)})});
+    fixture::AddNameList(addOn.AddSection(kSectionNameList),
+                         fixture::NameListRecord(NamesFor({"KSEA", "EGLL"})));
+    add("add-on-replaces-the-airport", Sequence({withNames, withNames, addOn.Build()}));
   }
   return seeds;
 }
@@ -501,6 +513,8 @@ std::vector<std::uint8_t> NameListAirports() {
     runway.primaryNumber = static_cast<std::uint8_t>(i % 36 + 1);
     runways.push_back(Runway(runway));
   }
+  // LONG replaces: an input naming it twice gives one line.
+  runways.push_back(fixture::DeleteAirport());
   return AirportFile(
       {Seattle(), Heathrow(), Heliport(), AirportRecord(Fixed("KSEA", 10, 10), {Helipad()}),
        AirportRecord(Fixed("LONG", 20, 20), runways), Correction("KCOR", 30, 30, 0)});

@@ -16,7 +16,8 @@ struct Seed {
 };
 
 // The airport file whose slots the name-list target matches its input's entries with: KSEA,
-// EGLL, the heliport H1, a second KSEA, LONG (a runway text near the line limit) and KCOR (a
+// EGLL, the heliport H1, a second KSEA, LONG (a runway text near the line limit, and a
+// DeleteAirport: an entry naming it again replaces its line) and KCOR (a
 // correction of KSEA, which keeps a marked slot).
 std::vector<std::uint8_t> NameListAirports();
 

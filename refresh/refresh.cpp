@@ -100,6 +100,8 @@ void Refresh::LogSummary() {
   const RefreshCounters& c = tables_->counters;
   report_.Log("%s %i\n", "Nbr of airport structure found:", c.airportStructures);
   report_.Log("%s %i\n", "Nbr of airport found:", c.airportsStored);
+  if (c.airportsReplaced >= 1)
+    report_.Log("%s %i\n", "Nbr of airport replaced by add-on scenery:", c.airportsReplaced);
   report_.Log("%s %i\n", "Nbr of runways found:", c.runwaysFound);
   report_.Log("%s %i\n", "Nbr of airport without runway found:", c.airportsWithoutRunway);
   report_.Log("%s %i\n", "Nbr of airport with only helipad:", c.helipadOnlyAirports);
@@ -151,6 +153,8 @@ bool Refresh::Run() {
   const std::uint32_t start = platform_.MillisecondClock();
   report_.Log("%s\n", "Refresh database starting...");
   Walk();
+  // Lines replaced by add-on airports leave gaps in the table, closed once here.
+  CompactAirportTable(*tables_);
   if (!EnoughAirports() || !WriteDatabaseFile(installation_.databasePath, *tables_, report_))
     return false;
   // Unsigned difference: right across the wrap of a 32-bit millisecond clock.

@@ -20,7 +20,8 @@ constexpr const char* kUsage =
     "         [--airports-per-file N] [--other-bgl-files N] [--other-bgl-kb N]\n"
     "         [--other-bgl-max-kb N] [--other-files N] [--extra-bytes-per-airport N]\n"
     "         [--ils-percent N] [--correction-files N] [--corrections-per-file N]\n"
-    "         [--missed-correction-percent N] [--add-ons N] [--expected FILE]\n"
+    "         [--missed-correction-percent N] [--add-ons N] [--add-on-replace-percent N]\n"
+    "         [--without-delete-records] [--expected FILE]\n"
     "Makes FOLDER/WingsteadP3D (Utilities, Bin/Prepar3DPathv4.cfg) and FOLDER/Prepar3D "
     "v4/scenery.\n"
     "--preset prepar3d makes a full installation's size (about 1.3 GB); the options after it\n"
@@ -28,7 +29,10 @@ constexpr const char* kUsage =
     "--add-ons N adds scenery beyond the scenery folder (N airports in each add-on airport\n"
     "file): a Scenery Library and add-on packages below FOLDER/ProgramData, FOLDER/AppData\n"
     "and FOLDER/home/Documents; a refresh finds them with PROGRAMDATA, APPDATA and HOME set\n"
-    "to those folders, as it prints.\n";
+    "to those folders, as it prints. Add-on airports delete the airports of their ident loaded\n"
+    "before, as design tools compile them; --add-on-replace-percent of them (30) take the ident\n"
+    "of a stock airport, so a refresh replaces it; --without-delete-records makes the same\n"
+    "sample without the DeleteAirport records, so nothing is replaced.\n";
 
 struct Arguments {
   std::string folder;
@@ -48,6 +52,10 @@ Arguments Parse(int argc, char** argv) {
   Arguments arguments;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
+    if (option == "--without-delete-records") {
+      arguments.options.deleteRecords = false;
+      continue;
+    }
     if (!option.starts_with("--")) {
       if (!arguments.folder.empty()) throw std::runtime_error("more than one folder");
       arguments.folder = argv[i];
@@ -85,6 +93,8 @@ Arguments Parse(int argc, char** argv) {
       o.extraBytesPerAirport = static_cast<std::size_t>(Number(option, value));
     } else if (option == "--add-ons") {
       o.addOnAirports = static_cast<int>(Number(option, value));
+    } else if (option == "--add-on-replace-percent") {
+      o.addOnReplacePercent = static_cast<int>(Number(option, value));
     } else if (option == "--expected") {
       arguments.expected = value;
     } else {
@@ -121,6 +131,7 @@ int main(int argc, char** argv) {
     if (!scenery.addOnFolders.empty()) {
       std::printf("Add-on airport files: %i in %zu add-on folders; old-format BGL files: %i\n",
                   scenery.addOnAirportFiles, scenery.addOnFolders.size(), scenery.oldFormatFiles);
+      std::printf("Add-on airports that replace a stock one: %i\n", scenery.airportsReplaced);
       std::printf("For a refresh to find them: PROGRAMDATA=%s APPDATA=%s HOME=%s\n",
                   scenery.programData.c_str(), scenery.appData.c_str(), scenery.home.c_str());
     }

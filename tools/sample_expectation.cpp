@@ -97,6 +97,7 @@ void TableModel::Replay(const WalkedFile& file) {
   for (const Correction& correction : file.corrections)
     Apply(correction);
   for (std::size_t i = 0; i < file.lines.size(); ++i) {
+    if (file.replaces[i] && Replace(file.lines[i], file.idents[i])) continue;
     result_.recordLines.push_back(file.lines[i]);
     idents_.push_back(file.idents[i]);
     Longest(file.lines[i].size());
@@ -116,6 +117,23 @@ void TableModel::Apply(const Correction& correction) {
     if (CorrectAltitude(line, correction.altitude)) return;
   }
   if (!found) ++result_.correctionsMissed;
+}
+
+// The line takes the place of the first line of the ident; the ident's other lines leave. The
+// sample's ident fields carry nothing in their low bits, so the ident text names the airport.
+bool TableModel::Replace(const std::string& line, const std::string& ident) {
+  const auto first = std::find(idents_.begin(), idents_.end(), ident);
+  if (first == idents_.end()) return false;
+  const auto at = static_cast<std::size_t>(first - idents_.begin());
+  result_.recordLines[at] = line;
+  for (std::size_t i = idents_.size(); i-- > at + 1;) {
+    if (idents_[i] != ident) continue;
+    idents_.erase(idents_.begin() + static_cast<std::ptrdiff_t>(i));
+    result_.recordLines.erase(result_.recordLines.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  Longest(line.size());
+  ++result_.airportsReplaced;
+  return true;
 }
 
 bool TableModel::CorrectAltitude(std::string& line, std::int32_t altitude) {

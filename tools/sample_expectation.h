@@ -54,6 +54,7 @@ struct WalkedFile {
   std::vector<Correction> corrections;
   std::vector<std::string> lines;
   std::vector<std::string> idents;  // of each line
+  std::vector<bool> replaces;       // of each line: its airport deletes the one of its ident
 };
 
 // The airport table as a refresh builds it, and the counters it keeps on the way.
@@ -64,6 +65,7 @@ class TableModel {
 
  private:
   void Apply(const Correction& correction);
+  bool Replace(const std::string& line, const std::string& ident);
   bool CorrectAltitude(std::string& line, std::int32_t altitude);
   void Longest(std::size_t length);
 

@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 using fixture::ByteList;
 
 constexpr int kMaxAirportsPerFile = 790;
+constexpr int kMaxAddOnFilesPerFolder = 10;
+// Stock airports that appear twice in the scenery folder when there are add-ons to replace them.
+constexpr std::size_t kTwiceAirports = 12;
 constexpr std::size_t kSubRecordHeader = 6;
 // Below the decoder's 802 fragments a file, whatever the airports' runways ask for.
 constexpr int kMaxIlsPerFile = 700;
@@ -66,6 +69,7 @@ struct AirportParts {
   std::string runwayFragments;
   int runways = 0;
   int helipads = 0;
+  bool deletesRunways = false;  // a DeleteAirport record deletes all runways of the ident
 };
 
 // How an airport file was compiled: by the older tools, or by the Prepar3D v4 SDK (runways of
@@ -145,8 +149,39 @@ Part ComPart(Random& random) {
           ""};
 }
 
+// A DeleteAirport record as airport design tools write them into every airport: most delete
+// everything of the ident, some all but its approaches, a few single runways, starts and
+// frequencies, but not all runways.
+ByteList DeleteRecord(Random& random, bool& deletesRunways) {
+  namespace flags = fixture::delete_flags;
+  fixture::DeleteAirportSubRecord record;
+  const int roll = random.Below(100);
+  if (roll < 80) {
+    record.flags = flags::kAll;
+  } else if (roll < 92) {
+    record.flags = flags::kAll & ~flags::kApproaches;
+  } else {
+    record.flags = flags::kApronLights | flags::kAprons | flags::kFrequencies | flags::kTaxiways;
+    record.runways.resize(static_cast<std::size_t>(random.Between(1, 2)));
+    for (fixture::DeletedRunway& runway : record.runways) {
+      runway.primaryNumber = static_cast<std::uint8_t>(random.Between(1, 18));
+      runway.secondaryNumber = static_cast<std::uint8_t>(runway.primaryNumber + 18);
+    }
+    record.starts.resize(static_cast<std::size_t>(random.Between(0, 2)));
+    record.frequencies.resize(static_cast<std::size_t>(random.Between(0, 3)));
+  }
+  deletesRunways = (record.flags & flags::kRunways) != 0;
+  return fixture::DeleteAirport(record);
+}
+
+bool IsDeleteRecord(const ByteList& subRecord) {
+  return subRecord.size() >= 2 && subRecord[0] == 0x33 && subRecord[1] == 0x00;
+}
+
+// Airports of the SDK carry a DeleteAirport record; left out of the file without deleteRecords,
+// the rest of the airport and of the random numbers kept.
 AirportParts MakeParts(Random& random, std::size_t extraBytes, FileIls& ils, int ilsPercent,
-                       Compiler compiler) {
+                       Compiler compiler, bool deleteRecords) {
   const int roll = random.Below(100);
   const int runways = roll < 10 ? 0 : roll < 65 ? 1 : roll < 90 ? 2 : roll < 97 ? 3 : 4;
   const int helipads = runways == 0 ? (random.Percent(80) ? 1 : 2) : (random.Percent(10) ? 1 : 0);
@@ -157,6 +192,8 @@ AirportParts MakeParts(Random& random, std::size_t extraBytes, FileIls& ils, int
     parts.push_back(ComPart(random));
   for (int i = 0; i < helipads; ++i)
     parts.push_back({fixture::Helipad(), "", ""});
+  bool deletesRunways = false;
+  if (compiler == Compiler::Sdk) parts.push_back({DeleteRecord(random, deletesRunways), "", ""});
   for (std::size_t left = extraBytes; left >= kSubRecordHeader;) {
     const std::size_t body =
         std::min(left, std::size_t{120} + random.Below(200)) - kSubRecordHeader;
@@ -165,8 +202,9 @@ AirportParts MakeParts(Random& random, std::size_t extraBytes, FileIls& ils, int
     left -= body + kSubRecordHeader;
   }
   random.Shuffle(parts);
-  AirportParts result{{}, {}, {}, runways, helipads};
+  AirportParts result{{}, {}, {}, runways, helipads, deleteRecords && deletesRunways};
   for (Part& part : parts) {
+    if (!deleteRecords && IsDeleteRecord(part.bytes)) continue;
     result.subRecords.push_back(std::move(part.bytes));
     result.comText += part.com;
     result.runwayFragments += part.runway;
@@ -184,6 +222,7 @@ struct SampleAirport {
   bool countryOutside = false;  // its country index is past the list: no line
   fixture::AirportFixedPart fixed;
   int runways = 0;
+  bool replaces = false;  // it deletes the airport of its ident loaded before
   ByteList record;
   std::string line;  // the record line it gives; empty when it gives none
 };
@@ -199,7 +238,10 @@ class Generator {
   SampleAirport MakeAirport(const Region& region, std::string ident, FileIls& ils,
                             Compiler compiler);
   WalkedFile WriteAirportFile(const fs::path& path, const Region& region, int count,
-                              Compiler compiler = Compiler::Classic);
+                              Compiler compiler = Compiler::Classic,
+                              const std::vector<std::string>* idents = nullptr);
+  WalkedFile WriteTwiceFile(const fs::path& path);
+  std::string AddOnIdent(const Region& region);
   WalkedFile WriteCorrectionFile(const fs::path& path, const Region& region,
                                  const std::vector<SampleAirport>& targets, int count);
   std::vector<WalkedFile> WriteAddOns(const fs::path& folder, const fs::path& p3d);
@@ -222,6 +264,10 @@ class Generator {
   // Per region: the airports with a line and a runway, which corrections may seek.
   std::vector<std::vector<SampleAirport>> targets_ =
       std::vector<std::vector<SampleAirport>>(kRegions.size());
+  // Stock idents add-on airports take, each once: per region, and those that appear twice.
+  std::vector<std::vector<std::string>> stockToReplace_;
+  std::vector<std::string> twiceToReplace_;
+  std::set<std::string> replaced_;
 };
 
 // An ident no airport of the sample has yet.
@@ -239,9 +285,10 @@ SampleAirport Generator::MakeAirport(const Region& region, std::string ident, Fi
   airport.ident = std::move(ident);
   airport.city = PlaceName(random_);
   airport.country = random_.Pick(region.countries);
-  const AirportParts parts =
-      MakeParts(random_, options_.extraBytesPerAirport, ils, options_.ilsPercent, compiler);
+  const AirportParts parts = MakeParts(random_, options_.extraBytesPerAirport, ils,
+                                       options_.ilsPercent, compiler, options_.deleteRecords);
   airport.runways = parts.runways;
+  airport.replaces = parts.deletesRunways;
   airport.name = parts.runways == 0 ? airport.city + " Heliport"
                                     : airport.city + " " + random_.Pick(kAirportKinds);
   if (random_.Percent(3)) {
@@ -355,12 +402,19 @@ void AddAirportsAndNames(fixture::BglFile& file, Random& random,
 
 // The airports, their name lists, a navaid section with the ILS of their runways, and sometimes
 // a section of a type the decoder skips, all listed in a shuffled order.
+// `idents`, when given, are the airports' idents, one airport each, and the airports are no
+// correction's targets.
 WalkedFile Generator::WriteAirportFile(const fs::path& path, const Region& region, int count,
-                                       Compiler compiler) {
+                                       Compiler compiler, const std::vector<std::string>* idents) {
   std::vector<SampleAirport> airports;
   FileIls ils;
-  while (static_cast<int>(airports.size()) < count)
-    airports.push_back(MakeAirport(region, NewIdent(region), ils, compiler));
+  if (idents != nullptr) count = static_cast<int>(idents->size());
+  while (static_cast<int>(airports.size()) < count) {
+    std::string ident = idents != nullptr           ? (*idents)[airports.size()]
+                        : compiler == Compiler::Sdk ? AddOnIdent(region)
+                                                    : NewIdent(region);
+    airports.push_back(MakeAirport(region, std::move(ident), ils, compiler));
+  }
   result_->ilsFound += static_cast<int>(ils.records.size());
   fixture::BglFile file;
   std::vector<const SampleAirport*> named;
@@ -370,6 +424,7 @@ WalkedFile Generator::WriteAirportFile(const fs::path& path, const Region& regio
     if (airport->line.empty()) continue;
     walked.lines.push_back(airport->line);
     walked.idents.push_back(airport->ident);
+    walked.replaces.push_back(airport->replaces);
   }
   AddNavaids(file.AddSection(kSectionNavaid), random_, region, std::move(ils.records));
   if (random_.Percent(30)) file.AddSection(kSectionTerrain).Add(1, ByteList(512, 0x5A));
@@ -377,12 +432,52 @@ WalkedFile Generator::WriteAirportFile(const fs::path& path, const Region& regio
   random_.Shuffle(file.Sections());
   Write(path, file.Build());
   // Only the scenery folder's airports are sought by its correction files.
-  if (compiler == Compiler::Sdk) return walked;
+  if (compiler == Compiler::Sdk || idents != nullptr) return walked;
   std::vector<SampleAirport>& targets = targets_[static_cast<std::size_t>(&region - &kRegions[0])];
   for (SampleAirport& airport : airports) {
     if (!airport.line.empty() && airport.runways > 0) targets.push_back(std::move(airport));
   }
   return walked;
+}
+
+// A few of the stock airports again, compiled apart, as Prepar3D's own scenery holds some
+// airports twice.
+WalkedFile Generator::WriteTwiceFile(const fs::path& path) {
+  std::vector<std::string> idents;
+  for (std::size_t i = 0; i < 2 * kTwiceAirports && idents.size() < kTwiceAirports; ++i) {
+    const std::vector<SampleAirport>& targets = targets_[i % kRegions.size()];
+    if (targets.empty()) continue;
+    const std::string& ident = random_.Pick(targets).ident;
+    if (std::find(idents.begin(), idents.end(), ident) == idents.end()) idents.push_back(ident);
+  }
+  twiceToReplace_ = idents;
+  random_.Shuffle(twiceToReplace_);
+  return WriteAirportFile(path, kRegions.back(), 0, Compiler::Classic, &idents);
+}
+
+// Now and then the ident of a stock airport, which the add-on airport replaces, a quarter of
+// them among those that appear twice; each goes to one add-on airport. Else an ident of its own.
+std::string Generator::AddOnIdent(const Region& region) {
+  if (random_.Percent(options_.addOnReplacePercent)) {
+    if (stockToReplace_.empty()) {
+      for (const std::vector<SampleAirport>& targets : targets_) {
+        std::vector<std::string>& idents = stockToReplace_.emplace_back();
+        for (const SampleAirport& airport : targets)
+          idents.push_back(airport.ident);
+        random_.Shuffle(idents);
+      }
+    }
+    std::vector<std::string>& pool =
+        !twiceToReplace_.empty() && random_.Percent(25)
+            ? twiceToReplace_
+            : stockToReplace_[static_cast<std::size_t>(&region - &kRegions[0])];
+    while (!pool.empty()) {
+      std::string ident = std::move(pool.back());
+      pool.pop_back();
+      if (replaced_.insert(ident).second) return ident;
+    }
+  }
+  return NewIdent(region);
 }
 
 // A correction of one of the targets, its position moved a little and its altitude often
@@ -479,11 +574,16 @@ void Generator::WriteAddOnFolder(const fs::path& folder, const fs::path& inside,
                                  std::vector<WalkedFile>& walked) {
   const std::size_t r = static_cast<std::size_t>(index) % kRegions.size();
   const fs::path scenery = folder / inside;
-  const std::string airportName = FileName("ADE_P3D_%03d.bgl", index);
-  walked.push_back(
-      WriteAirportFile(scenery / airportName, kRegions[r], options_.addOnAirports, Compiler::Sdk));
-  walked.back().name = airportName;
-  ++result_->addOnAirportFiles;
+  // ADE_P3D_000.bgl, then ADE_P3D_000_1.bgl and on: in listing order.
+  const int files = (options_.addOnAirports + kMaxAirportsPerFile - 1) / kMaxAirportsPerFile;
+  for (int f = 0; f < files; ++f) {
+    const std::string airportName = FileName("ADE_P3D_%03d", index) +
+                                    (f == 0 ? std::string() : "_" + std::to_string(f)) + ".bgl";
+    const int count = options_.addOnAirports * (f + 1) / files - options_.addOnAirports * f / files;
+    walked.push_back(WriteAirportFile(scenery / airportName, kRegions[r], count, Compiler::Sdk));
+    walked.back().name = airportName;
+    ++result_->addOnAirportFiles;
+  }
   if (index % 2 == 0) {
     ByteList objects(static_cast<std::size_t>(random_.Between(2048, 8192)));
     for (std::uint8_t& byte : objects)
@@ -506,7 +606,7 @@ void Generator::WriteUnwalkedAirports(const fs::path& folder, int index) {
   SampleScenery* const kept = std::exchange(result_, &unwalked);
   WriteAirportFile(folder / FileName("ADE_P3D_%03d.bgl", index),
                    kRegions[static_cast<std::size_t>(index) % kRegions.size()],
-                   options_.addOnAirports, Compiler::Sdk);
+                   std::min(options_.addOnAirports, kMaxAirportsPerFile), Compiler::Sdk);
   result_ = kept;
   result_->bytesWritten += unwalked.bytesWritten;
 }
@@ -662,6 +762,14 @@ void Generator::Run(const fs::path& folder) {
                        : scenery / region / "texture" / ("tex" + std::to_string(i) + ".bmp"));
   }
 
+  // Written last, so that the rest of the scenery folder is the same with add-ons and without.
+  if (options_.addOnAirports > 0) {
+    const std::string name = "APX39999.bgl";
+    files.push_back(WriteTwiceFile(scenery / kRegions.back().folder / "scenery" / name));
+    files.back().region = kRegions.back().folder;
+    files.back().name = name;
+  }
+
   result_->correctionFiles = options_.correctionFiles;
   std::sort(files.begin(), files.end(), [](const WalkedFile& a, const WalkedFile& b) {
     return a.region != b.region ? ListedBefore(a.region, b.region) : ListedBefore(a.name, b.name);
@@ -673,7 +781,7 @@ void Generator::Run(const fs::path& folder) {
   TableModel table(*result_);
   for (const WalkedFile& file : files)
     table.Replay(file);
-  result_->airportFiles = fileCount;
+  result_->airportFiles = fileCount + (options_.addOnAirports > 0 ? 1 : 0);
   result_->otherBglFiles = options_.otherBglFiles;
   result_->otherFiles = options_.otherFiles;
 }
@@ -684,15 +792,17 @@ void CheckOptions(const fs::path& folder, const SampleOptions& options) {
     throw std::runtime_error("airports per file must be from 1 to " +
                              std::to_string(kMaxAirportsPerFile));
   }
-  if (options.addOnAirports < 0 || options.addOnAirports > kMaxAirportsPerFile) {
+  if (options.addOnAirports < 0 ||
+      options.addOnAirports > kMaxAirportsPerFile * kMaxAddOnFilesPerFolder) {
     throw std::runtime_error("add-on airports must be from 0 to " +
-                             std::to_string(kMaxAirportsPerFile));
+                             std::to_string(kMaxAirportsPerFile * kMaxAddOnFilesPerFolder));
   }
   if (options.otherBglFiles < 0 || options.otherFiles < 0 || options.correctionFiles < 0 ||
       options.correctionsPerFile < 0)
     throw std::runtime_error("file counts cannot be negative");
   if (options.ilsPercent < 0 || options.ilsPercent > 100 || options.missedCorrectionPercent < 0 ||
-      options.missedCorrectionPercent > 100)
+      options.missedCorrectionPercent > 100 || options.addOnReplacePercent < 0 ||
+      options.addOnReplacePercent > 100)
     throw std::runtime_error("percentages must be from 0 to 100");
   if (fs::exists(folder) && !fs::is_empty(folder))
     throw std::runtime_error("the folder is not empty: " + folder.string());

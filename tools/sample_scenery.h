@@ -31,8 +31,16 @@ struct SampleOptions {
   // relative and absolute, one inactive, one missing), add-on packages in add-ons.cfg of
   // ProgramData and AppData (one inactive) and in the Documents folder; their airports compiled
   // as the Prepar3D v4 SDK compiles them, beside old-format BGL files and altitude correction
-  // files of an airport design editor.
+  // files of an airport design editor. Above 790, each add-on folder takes several files.
+  // With add-ons, a few stock airports appear twice in the scenery folder, in a file of their
+  // own.
   int addOnAirports = 0;
+  // Add-on airports that take the ident of a stock airport (some of those that appear twice).
+  int addOnReplacePercent = 30;
+  // Add-on airports carry the DeleteAirport records design tools write (mostly deleting all,
+  // some all but the approaches, some single items without the runways); without them the same
+  // airports replace nothing.
+  bool deleteRecords = true;
 };
 
 // A full installation's size: 25,000 airports in 625 files, 3,000 BGL files without airports
@@ -62,6 +70,7 @@ struct SampleScenery {
   int airportsCorrected = 0;
   int altitudesCorrected = 0;
   int correctionsMissed = 0;
+  int airportsReplaced = 0;  // add-on airports whose line took the place of stored ones
   int airportFiles = 0;
   int correctionFiles = 0;
   int otherBglFiles = 0;

@@ -28,25 +28,50 @@ class AirportKeyIndexTest : public ::testing::Test {
   }
 };
 
-TEST_F(AirportKeyIndexTest, GivesEveryLineOfAKeyInTableOrder) {
-  const std::vector<std::uint32_t> keys = {7, 9, 7, 7, 11, 9};
+// Keys as encoded idents: the airport in the upper 27 bits, what a compiler adds in the low 5.
+constexpr std::uint32_t Key(std::uint32_t airport, std::uint32_t low = 0) {
+  return airport << 5 | low;
+}
+
+TEST_F(AirportKeyIndexTest, GivesEveryLineOfAnAirportInTableOrderWhateverItsLowBits) {
+  const std::vector<std::uint32_t> keys = {Key(7), Key(9), Key(7, 1), Key(7, 31), Key(11), Key(9)};
   std::copy(keys.begin(), keys.end(), gKeys.begin());
   gIndex.CatchUp(gKeys, static_cast<int>(keys.size()));
-  EXPECT_EQ(LinesOf(7), (std::vector<int>{0, 2, 3}));
-  EXPECT_EQ(LinesOf(9), (std::vector<int>{1, 5}));
-  EXPECT_EQ(LinesOf(11), (std::vector<int>{4}));
-  EXPECT_EQ(LinesOf(8), std::vector<int>{});
+  for (const std::uint32_t low : {0u, 1u, 17u})
+    EXPECT_EQ(LinesOf(Key(7, low)), (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(LinesOf(Key(9)), (std::vector<int>{1, 5}));
+  EXPECT_EQ(LinesOf(Key(11)), (std::vector<int>{4}));
+  EXPECT_EQ(LinesOf(Key(8)), std::vector<int>{});
+  EXPECT_EQ(LinesOf(Key(6, 31)), std::vector<int>{}) << "the low bits never reach the airport";
+}
+
+// What a replacement leaves: the first line of the airport kept, the others gone; lines stored
+// after it follow the first.
+TEST_F(AirportKeyIndexTest, ForgetsAllButTheFirstLineOfAnAirportAndLinksLaterLinesToIt) {
+  const std::vector<std::uint32_t> keys = {Key(7), Key(9), Key(7, 1), Key(7), Key(9)};
+  std::copy(keys.begin(), keys.end(), gKeys.begin());
+  gIndex.CatchUp(gKeys, 5);
+  gIndex.ForgetAllButFirst(Key(7, 3));
+  gIndex.ForgetAllButFirst(Key(12));  // no such airport: nothing changes
+  EXPECT_EQ(LinesOf(Key(7)), (std::vector<int>{0}));
+  EXPECT_EQ(LinesOf(Key(9)), (std::vector<int>{1, 4}));
+  gKeys[5] = Key(7, 2);
+  gIndex.CatchUp(gKeys, 6);
+  EXPECT_EQ(LinesOf(Key(7)), (std::vector<int>{0, 5}));
+  gIndex.ForgetAllButFirst(Key(9));
+  EXPECT_EQ(LinesOf(Key(9)), (std::vector<int>{1}));
+  EXPECT_EQ(LinesOf(Key(7)), (std::vector<int>{0, 5}));
 }
 
 TEST_F(AirportKeyIndexTest, TakesInLinesStoredAfterItWasLastAsked) {
-  gKeys[0] = 5;
+  gKeys[0] = Key(5);
   gIndex.CatchUp(gKeys, 1);
-  gKeys[1] = 5;
-  gKeys[2] = 6;
-  EXPECT_EQ(LinesOf(5), (std::vector<int>{0}));
+  gKeys[1] = Key(5);
+  gKeys[2] = Key(6);
+  EXPECT_EQ(LinesOf(Key(5)), (std::vector<int>{0}));
   gIndex.CatchUp(gKeys, 3);
-  EXPECT_EQ(LinesOf(5), (std::vector<int>{0, 1}));
-  EXPECT_EQ(LinesOf(6), (std::vector<int>{2}));
+  EXPECT_EQ(LinesOf(Key(5)), (std::vector<int>{0, 1}));
+  EXPECT_EQ(LinesOf(Key(6)), (std::vector<int>{2}));
 }
 
 // Keys that share their home bucket, zero among them, in a full table; then a new run forgets

@@ -189,6 +189,68 @@ INSTANTIATE_TEST_SUITE_P(
                "(Above is okay, you just have some useless airports correction files in your "
                "installation)\n"}));
 
+TEST_F(RefreshCommandTest, TheSummarySaysHowManyAirportsAddOnsReplacedOnlyWhenAnyWere) {
+  struct Replaced {
+    int count;
+    std::string lines;  // what the summary shows between the airports found and the runways
+  };
+  const Replaced cases[] = {
+      {0, ""},
+      {1, "Nbr of airport replaced by add-on scenery: 1\n"},
+      {3, "Nbr of airport replaced by add-on scenery: 3\n"},
+  };
+  for (const Replaced& c : cases) {
+    SCOPED_TRACE(c.count);
+    platform->events.clear();
+    const int count = c.count;
+    gDecode = [count](BglDecoder& d) {
+      StoreAirports(d, 10000);
+      d.Tables().counters.airportsReplaced = count;
+    };
+    RunRefresh();
+    const std::string log = LogTexts();
+    const std::string found = "Nbr of airport found: 10000\n";
+    const std::size_t from = log.find(found);
+    const std::size_t to = log.find("Nbr of runways found:");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(log.substr(from + found.size(), to - from - found.size()), c.lines);
+  }
+}
+
+// Lines that replacements took out leave the table before it is written.
+TEST_F(RefreshCommandTest, TheDatabaseHoldsTheLinesReplacementsLeft) {
+  static constexpr std::uint32_t kAddOn = 20000u << 5;
+  gDecode = [](BglDecoder& d) {
+    StoreAirports(d, 10002);
+    AirportTables& decoded = d.Tables();
+    for (std::uint32_t i = 0; i < 10002; ++i)
+      decoded.airportKeyList[i] = i << 5;
+    for (const std::size_t line : {5, 7, 10001})
+      decoded.airportKeyList[line] = kAddOn;
+    const std::optional<int> removed = ReplaceAirportLines(decoded, "add-on\n", kAddOn | 1);
+    decoded.counters.airportsStored -= removed.value_or(0);
+  };
+  RunRefresh();
+  const auto bytes = fixture::ReadFileBytes(DatabasePath());
+  const std::string database(bytes.begin(), bytes.end());
+  std::string records;
+  for (int i = 0; i < 10002; ++i) {
+    if (i == 7 || i == 10001) continue;
+    std::array<char, 32> line;
+    FormatText(line.data(), line.size(), i == 5 ? "add-on\r\n" : "%012d;A;B;\r\n", i);
+    records += line.data();
+  }
+  EXPECT_NE(database.find("NBRLINE=10000;"), std::string::npos);
+  EXPECT_TRUE(database.ends_with(records));
+  const AirportTables& written = RefreshTables();
+  EXPECT_EQ(written.counters.airportsStored, 10000);
+  EXPECT_EQ(written.airportKeyList[5], kAddOn | 1);
+  EXPECT_EQ(written.airportKeyList[7], 8u << 5) << "the keys follow their lines";
+  EXPECT_EQ(written.airportKeyList[9999], 10000u << 5);
+  EXPECT_EQ(written.airportKeyList[10000], 0u);
+}
+
 TEST_F(RefreshCommandTest, AnErrorDuringTheWalkEndsWithTheErrorsStatusThoughTheFileIsWritten) {
   platform->clockReadings = {0, 1234};
   gDecode = [](BglDecoder& d) {
