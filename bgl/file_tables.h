@@ -46,9 +46,14 @@ inline constexpr std::size_t kRecordBufferLimit = 50000;
 // Sub-record areas of ILS records up to this size go into the area buffer; larger ones take a
 // heap buffer.
 inline constexpr std::size_t kIlsRecordBufferLimit = 4096;
-// A name-list record from its byte 42 on, and one name entry for any 16-bit count.
+// A name-list record from its byte 42 on, and one name entry for any 16-bit count. A name is
+// where it lies in the record: a plain pair, so that no table is written before it is used.
 inline constexpr std::size_t kNameListDataBytes = 1000000;
-using NameTable = std::array<std::string_view, 65536>;
+struct NameSpan {
+  std::uint32_t at;
+  std::uint32_t length;
+};
+using NameTable = std::array<NameSpan, 65536>;
 inline constexpr std::size_t kMessageScratchBytes = 40000;
 
 struct BglFileTables {

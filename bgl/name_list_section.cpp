@@ -133,6 +133,13 @@ std::optional<std::string_view> NameAt(std::span<const std::uint8_t> data, std::
                           static_cast<std::size_t>(terminator - searched.begin()));
 }
 
+// Where a name of the record's data lies in it.
+NameSpan SpanOf(const NameListRecord& record, std::string_view name) {
+  if (name.empty()) return {0, 0};
+  const auto* start = reinterpret_cast<const char*>(record.data.data());
+  return {static_cast<std::uint32_t>(name.data() - start), static_cast<std::uint32_t>(name.size())};
+}
+
 // Fills positions 0 to count - 1 of the list's table; a name that fails its check is reported
 // and left empty. False, after the report, when the list itself is unusable.
 bool LoadNames(BglDecoder& d, const NameListRecord& record, const NameList& list) {
@@ -152,15 +159,18 @@ bool LoadNames(BglDecoder& d, const NameListRecord& record, const NameList& list
     const std::int32_t valueOffset =
         I32At(record.data, static_cast<std::size_t>(offsetTable + kValueOffsetBytes * k));
     const std::optional<std::string_view> name = NameAt(record.data, stringArea, valueOffset);
-    table[static_cast<std::size_t>(k)] = name.value_or(std::string_view());
+    table[static_cast<std::size_t>(k)] = SpanOf(record, name.value_or(std::string_view()));
     if (!name) MakeReport(d, list.name);
   }
   return true;
 }
 
 // The table's string at `index` when the index is below the list's count; else empty.
-std::string_view Pick(const NameTable& table, std::uint32_t index, std::uint32_t count) {
-  return index < count ? table[index] : std::string_view();
+std::string_view Pick(const NameListRecord& record, const NameTable& table, std::uint32_t index,
+                      std::uint32_t count) {
+  if (index >= count) return {};
+  const NameSpan& name = table[index];
+  return {reinterpret_cast<const char*>(record.data.data()) + name.at, name.length};
 }
 
 // The first of the file's airport slots with this ident, or -1.
@@ -183,12 +193,13 @@ Flow ResolveEntry(BglDecoder& d, const NameListRecord& record,
   if (HoldsCorrection(file.airportSlots[slot])) return Flow::GoOn;
   std::array<char, kIdentTextBytes> ident{};
   DecodeICAONAME(ident, identField);
-  std::string_view name = Pick(file.airportNames, U16At(entry, kEntryAirportNameIndexAt),
+  std::string_view name = Pick(record, file.airportNames, U16At(entry, kEntryAirportNameIndexAt),
                                record.Count(kAirportNameCountAt));
-  const std::string_view country =
-      Pick(file.countryNames, U8At(entry, kEntryCountryIndexAt), record.Count(kCountryCountAt));
+  const std::string_view country = Pick(
+      record, file.countryNames, U8At(entry, kEntryCountryIndexAt), record.Count(kCountryCountAt));
   if (name.empty()) {
-    name = Pick(file.cityNames, U16At(entry, kEntryCityIndexAt), record.Count(kCityCountAt));
+    name =
+        Pick(record, file.cityNames, U16At(entry, kEntryCityIndexAt), record.Count(kCityCountAt));
     if (name.empty()) MakeReport(d, kNoNameReport);
   }
   if (name.empty() || country.empty()) return Flow::GoOn;
