@@ -53,9 +53,9 @@ void NoteLogWithoutOpener(const AddOnFolder& addOn) {
 
 }  // namespace
 
-int RunConsoleShell(PosixPlatform& platform, std::FILE* out) {
+int RunConsoleShell(PosixPlatform& platform, std::FILE* out, const RefreshOptions& options) {
   PrintWindow(out);
-  Program program(platform);
+  Program program(platform, options);
   platform.SetYesNoNote([&program] { return MissingConfigurationNote(program.AddOn()); });
   if (!program.Start()) return 1;
   std::string line;

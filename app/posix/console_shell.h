@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "platform/posix/posix_platform.h"
+#include "refresh/refresh.h"
 
 namespace hangarscan {
 
 // The process exit code: 0 after exit, 1 when installation discovery aborted.
-int RunConsoleShell(PosixPlatform& platform, std::FILE* out);
+int RunConsoleShell(PosixPlatform& platform, std::FILE* out, const RefreshOptions& options = {});
 
 }  // namespace hangarscan

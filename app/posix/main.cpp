@@ -1,10 +1,16 @@
 // The POSIX build's program start: the console stands in for the dialog.
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "app/posix/console_shell.h"
 #include "platform/posix/posix_platform.h"
 
 int main() {
   hangarscan::PosixPlatform platform(stdin, stdout);
-  return hangarscan::RunConsoleShell(platform, stdout);
+  hangarscan::RefreshOptions options;
+  // The benchmark's switch, to show what the read-ahead gains or costs in the same run.
+  const char* readAhead = std::getenv("HANGARSCAN_BENCH_READ_AHEAD");
+  options.readAhead = readAhead == nullptr || std::string_view(readAhead) != "off";
+  return hangarscan::RunConsoleShell(platform, stdout, options);
 }
