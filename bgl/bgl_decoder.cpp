@@ -173,7 +173,7 @@ Flow BglDecoder::RunPass(bool namePass) {
 
 void BglDecoder::DecodeFile(std::string_view path) {
   if (tables_.counters.airportsStored >= kTableLines) {
-    if (readAhead_ != nullptr) readAhead_->End();
+    if (readAhead_ != nullptr) readAhead_->StopReading();
     return;
   }
   if (!Open(path)) return;

@@ -1,6 +1,7 @@
 #include "bgl/read_ahead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -9,7 +10,6 @@
 
 #include "bgl/file_tables.h"
 #include "bgl/read_plan.h"
-#include "env/scenery_walk.h"
 
 namespace hangarscan {
 
@@ -29,13 +29,16 @@ std::optional<std::span<const std::uint8_t>> FileImage::Find(std::uint64_t offse
 
 namespace {
 
-// One file the scout listed, in a ring of them.
+// One entry of the listing, in a ring of them.
 struct Entry {
-  std::uint64_t sequence = 0;  // its place among the walk's files
-  std::string path;
+  enum class Kind { Folder, File, Unlistable };
+  std::uint64_t sequence = 0;  // its place in the listing
+  Kind kind = Kind::File;
+  int folder = 0;    // Folder: the index of the folder whose walk begins
+  std::string path;  // File: the file; Unlistable: the folder
   FileImage image;
   std::size_t reserved = 0;  // bytes of the budget it holds
-  bool listed = false;       // holds a file of the walk; false once released
+  bool listed = false;       // holds an entry of the listing; false once released
   bool busy = false;         // a reader works on it
   bool done = false;         // its reading is over, whatever came of it
   bool usable = false;       // the image holds the file's plan as it stood
@@ -98,9 +101,19 @@ bool ReadRegions(BinaryInFile& file, FileImage& image) {
 
 }  // namespace
 
+// A read of a file's plan that took no longer than this, plus this much a byte, came from memory:
+// a disk takes longer for its first read alone, and the page cache copies a gigabyte a second
+// even on a busy machine.
+constexpr auto kMemoryReadBase = std::chrono::microseconds(250);
+constexpr double kMemoryReadNanosecondsPerByte = 2.0;
+// The files count as cached while this many of the last kReadsWatched reads came from memory: a
+// read slowed by the scheduler now and then does not undo it.
+constexpr int kReadsWatched = 16;
+constexpr int kCachedReads = 12;
+
 class ReadAhead::Pool {
  public:
-  Pool(Platform& platform, std::span<const std::string> folders, const ReadAheadLimits& limits)
+  Pool(Platform& platform, std::span<const WalkFolder> folders, const ReadAheadLimits& limits)
       : platform_(platform),
         folders_(folders.begin(), folders.end()),
         limits_(limits),
@@ -115,18 +128,28 @@ class ReadAhead::Pool {
   }
 
   void Stop() {
-    End();
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+      for (std::condition_variable* wake : {&scoutWake_, &workWake_, &ticketWake_, &decoderWake_})
+        wake->notify_all();
+    }
     scout_.join();
     for (std::thread& reader : readers_)
       reader.join();
   }
 
-  void End() {
+  void StopReading() {
     const std::lock_guard lock(mutex_);
-    stopping_ = true;
-    for (std::condition_variable* wake : {&scoutWake_, &workWake_, &ticketWake_, &decoderWake_})
-      wake->notify_all();
+    stopReading_ = true;
   }
+
+  std::uint64_t Served() {
+    const std::lock_guard lock(mutex_);
+    return served_;
+  }
+
+  void Drain(ListingSink& sink);
 
   const FileImage* Take(std::string_view path) {
     const FileImage* image = TakeImage(path);
@@ -157,44 +180,75 @@ class ReadAhead::Pool {
     }
   }
 
+  // Whether a reader reads the entry's file ahead: not once the table is full, and while reads
+  // come at memory speed only one file in kProbeEvery.
+  bool Wanted(const Entry& entry) const {
+    return entry.kind == Entry::Kind::File && !stopReading_ &&
+           (!Cached() || entry.sequence % kProbeEvery == 0);
+  }
+  bool Cached() const {
+    return std::count(watched_.begin(), watched_.end(), true) >= kCachedReads;
+  }
+  void Observe(std::chrono::steady_clock::duration took, std::size_t bytes) {
+    const auto limit = kMemoryReadBase + std::chrono::nanoseconds(static_cast<std::int64_t>(
+                                             static_cast<double>(bytes) *
+                                             kMemoryReadNanosecondsPerByte));
+    watched_[observed_++ % kReadsWatched] = took <= limit;
+  }
+
   const FileImage* TakeImage(std::string_view path);
   void Scout();
-  bool List(std::string_view path);
+  bool List(Entry::Kind kind, int folder, std::string_view path);
+  void SkipDone();
+  // The entry whose turn at the budget it is: entries over without a read take none.
+  std::uint64_t Turn() {
+    std::uint64_t turn = std::max(nextToReserve_, firstWanted_);
+    while (turn < listed_ && At(turn).done && !At(turn).busy) ++turn;
+    return turn;
+  }
   void Read();
   void ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry);
 
   Platform& platform_;
-  std::vector<std::string> folders_;
+  std::vector<WalkFolder> folders_;
   ReadAheadLimits limits_;
   std::mutex mutex_;
-  // Each waits for its own: the scout for a free place in the ring, readers for a file to read
-  // and for their turn at the budget, the decoder for its file.
+  // Each waits for its own: the scout for a free place in the ring, readers for an entry to read
+  // and for their turn at the budget, the decoder for its entry.
   std::condition_variable scoutWake_;
   std::condition_variable workWake_;
   std::condition_variable ticketWake_;
   std::condition_variable decoderWake_;
   std::vector<Entry> ring_;
-  std::uint64_t listed_ = 0;         // files the scout listed
-  std::uint64_t nextToRead_ = 0;     // the next file a reader takes
+  std::uint64_t listed_ = 0;         // entries the scout listed
+  std::uint64_t nextToRead_ = 0;     // the next entry a reader takes
   std::uint64_t nextToReserve_ = 0;  // budget is reserved in walk order, so none waits for later
-  std::uint64_t firstWanted_ = 0;    // files before it were passed by the decoder
+  std::uint64_t firstWanted_ = 0;    // entries before it were passed by the decoder
   std::uint64_t releasedUpTo_ = 0;
-  std::uint64_t taken_ = 0;  // files the decoder asked for
+  std::uint64_t current_ = 0;  // the entry Drain handed over last
+  std::uint64_t served_ = 0;
   std::size_t used_ = 0;     // bytes of the budget reserved
+  std::array<bool, kReadsWatched> watched_{};  // the last reads: true when from memory
+  std::uint64_t observed_ = 0;
   bool scouted_ = false;     // the scout listed everything
   bool stopping_ = false;
+  bool stopReading_ = false;
   std::thread scout_;
   std::vector<std::thread> readers_;
 };
 
-// Lists what the walk will hand over, by the walk's own rules, reporting nothing.
-class ReadAhead::Pool::ScoutWalker final : public SceneryWalker {
+// Lists what the walk will hand over, by the walk's own rules, reporting nothing itself.
+class ReadAhead::Pool::ScoutWalker final : public ListingSink {
  public:
-  explicit ScoutWalker(Pool& pool) : SceneryWalker(pool.platform_), pool_(pool) {}
+  explicit ScoutWalker(Pool& pool) : pool_(pool) {}
 
- protected:
-  void OnBglFile(std::string_view path) override { goOn_ = pool_.List(path); }
-  void OnUnlistable(const std::string&) override {}
+  void OnFolder(int index) override { goOn_ = pool_.List(Entry::Kind::Folder, index, {}); }
+  void OnBglFile(std::string_view path) override {
+    goOn_ = pool_.List(Entry::Kind::File, 0, path);
+  }
+  void OnUnlistable(const std::string& folder) override {
+    goOn_ = pool_.List(Entry::Kind::Unlistable, 0, folder);
+  }
   bool GoOn() override { return goOn_; }
 
  private:
@@ -203,37 +257,59 @@ class ReadAhead::Pool::ScoutWalker final : public SceneryWalker {
 };
 
 void ReadAhead::Pool::Scout() {
-  for (const std::string& folder : folders_) {
-    ScoutWalker walker(*this);
-    walker.Walk(folder);
-  }
+  ScoutWalker walker(*this);
+  ListFolders(platform_, folders_, walker);
   const std::lock_guard lock(mutex_);
   scouted_ = true;
   decoderWake_.notify_one();
 }
 
-// Adds the next file of the walk once its place in the ring is free; false when stopping.
-bool ReadAhead::Pool::List(std::string_view path) {
+// Adds the next entry of the listing once its place in the ring is free; false when stopping.
+bool ReadAhead::Pool::List(Entry::Kind kind, int folder, std::string_view path) {
   std::unique_lock lock(mutex_);
   Entry& entry = At(listed_);
   scoutWake_.wait(lock, [&] { return stopping_ || (!entry.listed && !entry.busy); });
   if (stopping_) return false;
   entry.sequence = listed_++;
+  entry.kind = kind;
+  entry.folder = folder;
   entry.path.assign(path);
   entry.reserved = 0;
   entry.listed = true;
-  entry.done = false;
   entry.usable = false;
   entry.image.regionCount = 0;
-  workWake_.notify_one();
+  // An entry no reader reads is over at once: it takes no reader's time and no turn at the
+  // budget.
+  entry.done = !Wanted(entry);
+  if (entry.done) {
+    SkipDone();
+  } else {
+    workWake_.notify_one();
+  }
   decoderWake_.notify_one();
   return true;
+}
+
+// Moves the turn at the budget past the entries that are over without a read.
+void ReadAhead::Pool::SkipDone() {
+  const std::uint64_t before = nextToReserve_;
+  while (nextToReserve_ < listed_ &&
+         (At(nextToReserve_).done || At(nextToReserve_).sequence != nextToReserve_))
+    ++nextToReserve_;
+  if (nextToReserve_ != before) ticketWake_.notify_all();
 }
 
 void ReadAhead::Pool::Read() {
   std::unique_lock lock(mutex_);
   while (true) {
-    workWake_.wait(lock, [this] { return stopping_ || nextToRead_ < listed_; });
+    // Entries over without a read are passed over; so is one whose place in the ring another
+    // took meanwhile, once the decoder passed it.
+    workWake_.wait(lock, [this] {
+      while (nextToRead_ < listed_ &&
+             (At(nextToRead_).done || At(nextToRead_).sequence != nextToRead_))
+        ++nextToRead_;
+      return stopping_ || nextToRead_ < listed_;
+    });
     if (stopping_) return;
     Entry& entry = At(nextToRead_++);
     entry.busy = true;
@@ -253,6 +329,7 @@ void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry
   FileImage& image = entry.image;
   std::size_t bytes = 0;
   bool surveyed = false;
+  const auto start = std::chrono::steady_clock::now();
   if (sequence >= firstWanted_) {
     // While the entry is busy, no other thread changes its path or image.
     lock.unlock();
@@ -267,15 +344,16 @@ void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry
   // Reserved in walk order, so that no file waits for the budget that later files hold.
   ticketWake_.wait(lock, [&] {
     return stopping_ || sequence < firstWanted_ ||
-           (std::max(nextToReserve_, firstWanted_) == sequence &&
-            used_ + bytes <= limits_.budgetBytes);
+           (Turn() == sequence && used_ + bytes <= limits_.budgetBytes);
   });
   if (stopping_ || sequence < firstWanted_ || !surveyed) {
     if (!stopping_ && sequence >= firstWanted_) nextToReserve_ = sequence + 1;
+    SkipDone();
     ticketWake_.notify_all();
     return;
   }
   nextToReserve_ = sequence + 1;
+  SkipDone();
   used_ += bytes;
   entry.reserved = bytes;
   ticketWake_.notify_all();
@@ -285,30 +363,53 @@ void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry
   const bool usable = image.bytes != nullptr && ReadRegions(file, image) && file.Stamp(after) &&
                       after == image.stamp;
   file.Close();
+  const auto took = std::chrono::steady_clock::now() - start;
   lock.lock();
   entry.usable = usable;
+  if (usable) Observe(took, bytes);
+}
+
+void ReadAhead::Pool::Drain(ListingSink& sink) {
+  for (std::uint64_t sequence = 0;; ++sequence) {
+    std::unique_lock lock(mutex_);
+    // The entries before this one are passed: their bytes go back to the budget.
+    firstWanted_ = sequence;
+    ReleasePassed();
+    ticketWake_.notify_all();
+    decoderWake_.wait(lock, [&] { return stopping_ || scouted_ || listed_ > sequence; });
+    if (listed_ <= sequence) return;
+    current_ = sequence;
+    Entry& entry = At(sequence);
+    const Entry::Kind kind = entry.kind;
+    const int folder = entry.folder;
+    // The entry stays listed, its path unchanged, until Drain passes it.
+    const std::string_view path = entry.path;
+    lock.unlock();
+    switch (kind) {
+      case Entry::Kind::Folder:
+        sink.OnFolder(folder);
+        break;
+      case Entry::Kind::File:
+        sink.OnBglFile(path);
+        break;
+      case Entry::Kind::Unlistable:
+        sink.OnUnlistable(entry.path);
+        break;
+    }
+  }
 }
 
 const FileImage* ReadAhead::Pool::TakeImage(std::string_view path) {
   std::unique_lock lock(mutex_);
-  const std::uint64_t sequence = taken_++;
-  firstWanted_ = sequence;
-  ReleasePassed();
-  ticketWake_.notify_all();
-  decoderWake_.wait(lock, [&] { return stopping_ || scouted_ || listed_ > sequence; });
-  Entry& entry = At(sequence);
-  if (stopping_ || listed_ <= sequence || entry.path != path) {
-    // The listings differ (the tree changed in between): this file is read as it comes.
-    firstWanted_ = sequence + 1;
-    ReleasePassed();
-    ticketWake_.notify_all();
-    return nullptr;
-  }
+  Entry& entry = At(current_);
+  if (entry.sequence != current_ || !entry.listed || entry.path != path) return nullptr;
   decoderWake_.wait(lock, [&] { return stopping_ || entry.done; });
-  return !stopping_ && entry.usable ? &entry.image : nullptr;
+  if (stopping_ || !entry.usable) return nullptr;
+  ++served_;
+  return &entry.image;
 }
 
-ReadAhead::ReadAhead(Platform& platform, std::span<const std::string> folders,
+ReadAhead::ReadAhead(Platform& platform, std::span<const WalkFolder> folders,
                      const ReadAheadLimits& limits)
     : pool_(std::make_unique<Pool>(platform, folders, limits)) {
   pool_->Start();
@@ -318,12 +419,20 @@ ReadAhead::~ReadAhead() {
   pool_->Stop();
 }
 
+void ReadAhead::Drain(ListingSink& sink) {
+  pool_->Drain(sink);
+}
+
 const FileImage* ReadAhead::Take(std::string_view path) {
   return pool_->Take(path);
 }
 
-void ReadAhead::End() {
-  pool_->End();
+void ReadAhead::StopReading() {
+  pool_->StopReading();
+}
+
+std::uint64_t ReadAhead::Served() const {
+  return pool_->Served();
 }
 
 }  // namespace hangarscan

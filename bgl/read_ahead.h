@@ -1,9 +1,14 @@
-// Read-ahead for the refresh: while one BGL file is decoded, other threads read what the decoder
-// will need of the next files (its read plan, bgl/read_plan.h) into memory, with many reads in
-// flight and within a fixed memory budget. A scout lists the same folders in the same order as
-// the walk; the decoder takes the bytes of the file it opens when they were read for that path
-// and the file it opened is the one they came from. Everything else is read from the file as
-// without read-ahead, so what a refresh decodes, reports and writes never depends on it.
+// Read-ahead for the refresh: a scout lists the refresh's folders, once, by the walk's rules, and
+// the decoder takes that one sequence in walk order (Drain), so the two never disagree. While one
+// BGL file is decoded, reader threads read what the decoder will need of the next files (its read
+// plan, bgl/read_plan.h) into memory, with many reads in flight and within a fixed memory budget;
+// the decoder takes those bytes when the file it opened is the one they came from. Everything
+// else is read from the file as without read-ahead, so what a refresh decodes, reports and writes
+// never depends on it.
+//
+// The readers watch how fast their reads complete. Once reads come at memory speed (the files are
+// in the page cache) reading ahead would only read every file twice: then they read just one file
+// in kProbeEvery, to notice when the disk is met again, and leave the others to the decoder.
 #pragma once
 
 #include <array>
@@ -15,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "env/scenery_walk.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
 
@@ -40,7 +46,7 @@ struct FileImage {
 };
 
 struct ReadAheadLimits {
-  int readers = 4;                            // reads in flight
+  int readers = 12;                           // reads in flight
   std::size_t budgetBytes = 8 * 1024 * 1024;  // for every file read ahead together
   std::size_t fileBytes = 2 * 1024 * 1024;    // for one file; the rest of it is read as it comes
   std::size_t files = 256;                    // listed ahead of the decoder
@@ -53,17 +59,23 @@ struct ReadAheadLimits {
 // destroyed; nothing of it outlives it.
 class ReadAhead {
  public:
-  ReadAhead(Platform& platform, std::span<const std::string> folders,
+  ReadAhead(Platform& platform, std::span<const WalkFolder> folders,
             const ReadAheadLimits& limits = {});
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The decoder's side, for the file the walk hands over next, which is `path`: the bytes read
-  // ahead for it, or none. They stay valid until the next call or the end of the read-ahead.
+  static constexpr int kProbeEvery = 16;
+
+  // Hands the listing to the sink in walk order, as ListFolders would, on the caller's thread.
+  void Drain(ListingSink& sink);
+  // The decoder's side, for the file Drain handed over last, which is `path`: the bytes read
+  // ahead for it, or none. They stay valid until Drain goes on.
   const FileImage* Take(std::string_view path);
-  // No further file of this walk is to be read (the airport table is full).
-  void End();
+  // No further file is to be read ahead (the airport table is full); the listing goes on.
+  void StopReading();
+  // Files whose bytes read ahead the decoder took.
+  std::uint64_t Served() const;
 
   class Pool;
 

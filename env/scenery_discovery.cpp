@@ -192,14 +192,4 @@ std::vector<SceneryStep> DiscoverSceneryFolders(Platform& platform, const std::s
   return std::move(finder.steps);
 }
 
-bool WalkedBefore(const SceneryStep& step, std::string_view path) {
-  for (const std::string& below : step.walkedBelow) {
-    if (path.size() > below.size() && path[below.size()] == kPathSeparator &&
-        FoldPathCase(std::string(path.substr(0, below.size()))) == below) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace hangarscan

@@ -54,7 +54,5 @@ struct SceneryStep {
 std::vector<SceneryStep> DiscoverSceneryFolders(Platform& platform, const std::string& sceneryRoot,
                                                 const std::string& prepar3dRoot);
 
-// True for a file of a walk step below one of its walkedBelow folders: passed over.
-bool WalkedBefore(const SceneryStep& step, std::string_view path);
 
 }  // namespace hangarscan

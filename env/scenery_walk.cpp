@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "env/find_no_case.h"
+#include "platform/path_query.h"
 
 namespace hangarscan {
 namespace {
@@ -28,17 +29,55 @@ class ReportingWalker final : public SceneryWalker {
 
  protected:
   void OnBglFile(std::string_view path) override { onBglFile_(path); }
-  void OnUnlistable(const std::string& folder) override {
-    report_.Error("Error INVALID_HANDLE_VALUE in FindFirstFile -  See Log file", "Error!", "%s%s\n",
-                  "Error INVALID_HANDLE_VALUE in FindFirstFile", folder.c_str());
-  }
+  void OnUnlistable(const std::string& folder) override { ReportUnlistable(report_, folder); }
 
  private:
   Reporter& report_;
   const BglFileAction& onBglFile_;
 };
 
+// One folder's walk for a listing: its files, but those walked before, and its faults.
+class ListingWalker final : public SceneryWalker {
+ public:
+  ListingWalker(Platform& platform, const WalkFolder& folder, ListingSink& sink)
+      : SceneryWalker(platform), folder_(folder), sink_(sink) {}
+
+ protected:
+  void OnBglFile(std::string_view path) override {
+    if (!IsWalkedBelow(folder_.walkedBelow, path)) sink_.OnBglFile(path);
+  }
+  void OnUnlistable(const std::string& folder) override { sink_.OnUnlistable(folder); }
+  bool GoOn() override { return sink_.GoOn(); }
+
+ private:
+  const WalkFolder& folder_;
+  ListingSink& sink_;
+};
+
 }  // namespace
+
+void ReportUnlistable(Reporter& report, const std::string& folder) {
+  report.Error("Error INVALID_HANDLE_VALUE in FindFirstFile -  See Log file", "Error!", "%s%s\n",
+               "Error INVALID_HANDLE_VALUE in FindFirstFile", folder.c_str());
+}
+
+bool IsWalkedBelow(const std::vector<std::string>& walkedBelow, std::string_view path) {
+  for (const std::string& below : walkedBelow) {
+    if (path.size() > below.size() && path[below.size()] == kPathSeparator &&
+        FoldPathCase(std::string(path.substr(0, below.size()))) == below) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void ListFolders(Platform& platform, std::span<const WalkFolder> folders, ListingSink& sink) {
+  for (std::size_t i = 0; i < folders.size() && sink.GoOn(); ++i) {
+    sink.OnFolder(static_cast<int>(i));
+    ListingWalker walker(platform, folders[i], sink);
+    walker.Walk(folders[i].folder);
+  }
+}
 
 bool SceneryWalker::IsBeingWalked(const std::string& folder, FolderId& id) const {
   if (!IdentifyFolder(folder, id)) return false;

@@ -1,13 +1,15 @@
-// The scenery walk: every file below a folder whose name contains ".bgl" is handed to an action
-// (the refresh's is DecodeBglFile) the moment the listing returns it, depth-first, in listing
-// order.
+// The scenery walk: every file below a folder whose name contains ".bgl" is handed on the moment
+// the listing returns it, depth-first, in listing order. The refresh lists each of its folders
+// once (ListFolders); its decoder and its read-ahead both take that one sequence.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/reporter.h"
 #include "platform/file_io.h"
@@ -45,9 +47,37 @@ class SceneryWalker {
 
 using BglFileAction = std::function<void(std::string_view path)>;
 
-// The refresh's walk: a folder that cannot be listed is reported once and skipped. The
-// benchmark's I/O floor walks the same tree in the same order with an action of its own.
+// The refresh's report of a folder that cannot be listed: one error, and the walk goes on.
+void ReportUnlistable(Reporter& report, const std::string& folder);
+
+// A walk of one folder: a folder that cannot be listed is reported once and skipped. The
+// benchmark's I/O floor walks a tree in the refresh's order with an action of its own.
 void WalkScenery(Platform& platform, Reporter& report, const std::string& folder,
                  const BglFileAction& onBglFile);
+
+// A folder the refresh walks, and the folders below it, spelled as the walk spells them and with
+// a-z folded where the system ignores case, whose files were walked before: they are passed over.
+struct WalkFolder {
+  std::string folder;
+  std::vector<std::string> walkedBelow;
+};
+
+// True for a file below one of the folders: its path goes on after one of them and a separator.
+bool IsWalkedBelow(const std::vector<std::string>& walkedBelow, std::string_view path);
+
+// What the listing of the refresh's folders hands over, in walk order.
+class ListingSink {
+ public:
+  virtual ~ListingSink() = default;
+  virtual void OnFolder(int index) = 0;  // the walk of folders[index] begins
+  virtual void OnBglFile(std::string_view path) = 0;
+  virtual void OnUnlistable(const std::string& folder) = 0;
+  // False passes over the rest of the listing.
+  virtual bool GoOn() { return true; }
+};
+
+// Lists the folders in turn by the walk's rules, each file below a folder's walkedBelow passed
+// over.
+void ListFolders(Platform& platform, std::span<const WalkFolder> folders, ListingSink& sink);
 
 }  // namespace hangarscan

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,51 @@ constexpr int kNoDataThreshold = 10;
 constexpr int kWriteThreshold = 10000;
 
 // Every folder the refresh walks, in walk order.
-std::vector<std::string> FoldersToWalk(const std::string& sceneryRoot,
-                                       const std::vector<SceneryStep>& steps) {
-  std::vector<std::string> folders{sceneryRoot};
+std::vector<WalkFolder> FoldersToWalk(const std::string& sceneryRoot,
+                                      const std::vector<SceneryStep>& steps) {
+  std::vector<WalkFolder> folders{{sceneryRoot, {}}};
   for (const SceneryStep& step : steps) {
-    if (step.kind == SceneryStep::Kind::Walk) folders.push_back(step.text);
+    if (step.kind == SceneryStep::Kind::Walk) folders.push_back({step.text, step.walkedBelow});
   }
   return folders;
 }
+
+// Takes the listing of the folders in walk order: logs the notes found before each folder and
+// the folder itself, tells the host where each source begins, and hands each file to the
+// decoder.
+class WalkedListing final : public ListingSink {
+ public:
+  WalkedListing(const std::vector<SceneryStep>& steps, const std::string& sceneryRoot,
+                Reporter& report, BglDecoder& decoder)
+      : steps_(steps), sceneryRoot_(sceneryRoot), report_(report), decoder_(decoder) {}
+
+  void OnFolder(int index) override {
+    if (index == 0) {
+      report_.TheHost().OnSourceBegins({0, SourceKind::SceneryFolder, {}, sceneryRoot_});
+      return;
+    }
+    LogNotes();
+    const SceneryStep& step = steps_[next_++];
+    report_.Log("%s%s\n", "Add-on scenery path found: ", step.text.c_str());
+    decoder_.SetSource(index);
+    report_.TheHost().OnSourceBegins({index, step.source, step.title, step.text});
+  }
+  void OnBglFile(std::string_view path) override { decoder_.DecodeFile(path); }
+  void OnUnlistable(const std::string& folder) override { ReportUnlistable(report_, folder); }
+
+  // The notes up to the next folder to walk, or to the end.
+  void LogNotes() {
+    for (; next_ < steps_.size() && steps_[next_].kind == SceneryStep::Kind::Note; ++next_)
+      report_.Log("%s\n", steps_[next_].text.c_str());
+  }
+
+ private:
+  const std::vector<SceneryStep>& steps_;
+  const std::string& sceneryRoot_;
+  Reporter& report_;
+  BglDecoder& decoder_;
+  std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -38,36 +74,22 @@ Refresh::Refresh(const Installation& installation, Platform& platform, Host& hos
       decoder_(*tables_, report_, pacer, options.decoder) {}
 
 // The scenery folder, then the folders found beyond it, each a source of its own. Found before
-// the walk, logged as the walk reaches them, so the read-ahead covers them too.
+// the walk, logged as the walk reaches them; listed once, by the read-ahead when there is one.
 void Refresh::Walk() {
   const std::string& sceneryRoot = installation_.sceneryRoot;
   const std::vector<SceneryStep> steps =
       DiscoverSceneryFolders(platform_, sceneryRoot, installation_.prepar3dRoot);
-  std::optional<ReadAhead> readAhead;
-  if (options_.readAhead)
-    readAhead.emplace(platform_, FoldersToWalk(sceneryRoot, steps), options_.readAheadLimits);
-  decoder_.UseReadAhead(readAhead ? &*readAhead : nullptr);
-
-  Host& host = report_.TheHost();
-  int source = 0;
-  const BglFileAction decode = [this](std::string_view path) { decoder_.DecodeFile(path); };
-  host.OnSourceBegins({source, SourceKind::SceneryFolder, {}, sceneryRoot});
-  WalkScenery(platform_, report_, sceneryRoot, decode);
-  for (const SceneryStep& step : steps) {
-    if (step.kind == SceneryStep::Kind::Note) {
-      report_.Log("%s\n", step.text.c_str());
-      continue;
-    }
-    report_.Log("%s%s\n", "Add-on scenery path found: ", step.text.c_str());
-    decoder_.SetSource(++source);
-    host.OnSourceBegins({source, step.source, step.title, step.text});
-    const BglFileAction unlessWalkedBefore = [this, &step](std::string_view path) {
-      if (!WalkedBefore(step, path)) decoder_.DecodeFile(path);
-    };
-    WalkScenery(platform_, report_, step.text,
-                step.walkedBelow.empty() ? decode : unlessWalkedBefore);
+  const std::vector<WalkFolder> folders = FoldersToWalk(sceneryRoot, steps);
+  WalkedListing listing(steps, sceneryRoot, report_, decoder_);
+  if (options_.readAhead) {
+    ReadAhead readAhead(platform_, folders, options_.readAheadLimits);
+    decoder_.UseReadAhead(&readAhead);
+    readAhead.Drain(listing);
+    decoder_.UseReadAhead(nullptr);
+  } else {
+    ListFolders(platform_, folders, listing);
   }
-  decoder_.UseReadAhead(nullptr);
+  listing.LogNotes();
 }
 
 // False, after the outcome's box and log line, when too few airports were found to write.

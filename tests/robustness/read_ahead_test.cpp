@@ -13,8 +13,10 @@
 #include "base/text.h"
 #include "bgl/bgl_decoder.h"
 #include "bgl/read_ahead.h"
+#include "bglwriter/airport_records.h"
 #include "bglwriter/bgl_writer.h"
 #include "env/scenery_walk.h"
+#include "platform/path_query.h"
 #include "tests/support/test_env.h"
 #include "tools/sample_scenery.h"
 
@@ -70,6 +72,20 @@ void Apply(std::string_view path) {
   }
 }
 
+// The refresh's way with a listing: each file to the decoder, each folder that cannot be listed
+// reported.
+class DecodingSink final : public ListingSink {
+ public:
+  DecodingSink(Reporter& report, BglDecoder& decoder) : report_(report), decoder_(decoder) {}
+  void OnFolder(int) override {}
+  void OnBglFile(std::string_view path) override { decoder_.DecodeFile(path); }
+  void OnUnlistable(const std::string& folder) override { ReportUnlistable(report_, folder); }
+
+ private:
+  Reporter& report_;
+  BglDecoder& decoder_;
+};
+
 class ReadAheadTest : public fixture::CoreTest {
  protected:
   // Makes the tree anew: a few broken copies of an airport file beside the generated files.
@@ -114,11 +130,14 @@ class ReadAheadTest : public fixture::CoreTest {
     if (limits) {
       ReadAheadLimits changing = *limits;
       changing.taken = Apply;
-      ReadAhead readAhead(*platform, std::span(&root, 1), changing);
+      const WalkFolder folder{root, {}};
+      ReadAhead readAhead(*platform, std::span(&folder, 1), changing);
       decoder.UseReadAhead(&readAhead);
-      WalkScenery(*platform, report, root,
-                  [&decoder](std::string_view path) { decoder.DecodeFile(path); });
+      DecodingSink sink(report, decoder);
+      readAhead.Drain(sink);
       decoder.UseReadAhead(nullptr);
+      // The first files at least, before the reads are known to come from memory.
+      EXPECT_GT(readAhead.Served(), 0u);
     } else {
       // Without read-ahead, the change comes just before the decoder's turn; with it, once the
       // file's reading ahead is over (ReadAheadLimits::taken).
@@ -170,6 +189,44 @@ TEST_F(ReadAheadTest, WalksGiveWhatTheyGiveWithoutReadAhead) {
       EXPECT_EQ(outcome.events, expected.events);
     }
   }
+}
+
+// One listing serves the walk and the readers: a folder holding one walked before passes over
+// its files on both sides, and names that sort otherwise by their bytes than without case come in
+// the listing's order to both. Every file decoded was served from its bytes read ahead.
+TEST_F(ReadAheadTest, EveryFileTheWalkDecodesIsServedFromOneListing) {
+  const std::string root = dir.Join("P3D");
+  const std::vector<std::string> names = {"Inner/b.BGL", "Inner/A.bgl", "_c.bgl", "Z.bgl",
+                                          "a2.Bgl"};
+  for (const std::string& name : names) {
+    fixture::BglFile file;
+    fixture::AddAirports(file.AddSection(kSectionAirport), {fixture::AirportRecord(
+                                                               fixture::AirportFixedPart{})});
+    std::filesystem::create_directories(std::filesystem::path(root + "/" + name).parent_path());
+    file.WriteTo(root + kPathSeparator + name);
+  }
+  const std::vector<WalkFolder> folders = {
+      {root + kPathSeparator + "Inner", {}},
+      {root, {FoldPathCase(root + kPathSeparator + "Inner")}},
+  };
+  ReadAheadLimits limits;
+  std::vector<std::string> taken;
+  static std::vector<std::string>* gTaken = nullptr;
+  gTaken = &taken;
+  limits.taken = [](std::string_view path) { gTaken->emplace_back(path); };
+  ReadAhead readAhead(*platform, folders, limits);
+  Decoder().UseReadAhead(&readAhead);
+  DecodingSink sink(reporter, Decoder());
+  readAhead.Drain(sink);
+  Decoder().UseReadAhead(nullptr);
+  gTaken = nullptr;
+
+  const auto at = [&root](const std::string& name) { return root + kPathSeparator + name; };
+  const std::vector<std::string> expected = {at("Inner/A.bgl"), at("Inner/b.BGL"), at("a2.Bgl"),
+                                             at("Z.bgl"), at("_c.bgl")};
+  EXPECT_EQ(host.decoded, expected);
+  EXPECT_EQ(taken, expected);
+  EXPECT_EQ(readAhead.Served(), expected.size());
 }
 
 }  // namespace
