@@ -186,13 +186,11 @@ class ReadAhead::Pool {
     return entry.kind == Entry::Kind::File && !stopReading_ &&
            (!Cached() || entry.sequence % kProbeEvery == 0);
   }
-  bool Cached() const {
-    return std::count(watched_.begin(), watched_.end(), true) >= kCachedReads;
-  }
+  bool Cached() const { return std::count(watched_.begin(), watched_.end(), true) >= kCachedReads; }
   void Observe(std::chrono::steady_clock::duration took, std::size_t bytes) {
-    const auto limit = kMemoryReadBase + std::chrono::nanoseconds(static_cast<std::int64_t>(
-                                             static_cast<double>(bytes) *
-                                             kMemoryReadNanosecondsPerByte));
+    const auto limit =
+        kMemoryReadBase + std::chrono::nanoseconds(static_cast<std::int64_t>(
+                              static_cast<double>(bytes) * kMemoryReadNanosecondsPerByte));
     watched_[observed_++ % kReadsWatched] = took <= limit;
   }
 
@@ -203,7 +201,8 @@ class ReadAhead::Pool {
   // The entry whose turn at the budget it is: entries over without a read take none.
   std::uint64_t Turn() {
     std::uint64_t turn = std::max(nextToReserve_, firstWanted_);
-    while (turn < listed_ && At(turn).done && !At(turn).busy) ++turn;
+    while (turn < listed_ && At(turn).done && !At(turn).busy)
+      ++turn;
     return turn;
   }
   void Read();
@@ -227,10 +226,10 @@ class ReadAhead::Pool {
   std::uint64_t releasedUpTo_ = 0;
   std::uint64_t current_ = 0;  // the entry Drain handed over last
   std::uint64_t served_ = 0;
-  std::size_t used_ = 0;     // bytes of the budget reserved
+  std::size_t used_ = 0;                       // bytes of the budget reserved
   std::array<bool, kReadsWatched> watched_{};  // the last reads: true when from memory
   std::uint64_t observed_ = 0;
-  bool scouted_ = false;     // the scout listed everything
+  bool scouted_ = false;  // the scout listed everything
   bool stopping_ = false;
   bool stopReading_ = false;
   std::thread scout_;
@@ -243,9 +242,7 @@ class ReadAhead::Pool::ScoutWalker final : public ListingSink {
   explicit ScoutWalker(Pool& pool) : pool_(pool) {}
 
   void OnFolder(int index) override { goOn_ = pool_.List(Entry::Kind::Folder, index, {}); }
-  void OnBglFile(std::string_view path) override {
-    goOn_ = pool_.List(Entry::Kind::File, 0, path);
-  }
+  void OnBglFile(std::string_view path) override { goOn_ = pool_.List(Entry::Kind::File, 0, path); }
   void OnUnlistable(const std::string& folder) override {
     goOn_ = pool_.List(Entry::Kind::Unlistable, 0, folder);
   }
