@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "base/text_builder.h"
 #include "bgl/bgl_decoder.h"
 #include "bgl/position.h"
 #include "bgl/record_line.h"
@@ -90,11 +91,9 @@ bool CorrectAltitude(AirportTables& tables, int i, std::int32_t newValue) {
   if (!field) return false;
   const long oldValue = OldAltitudeValue(line, *field);
   CorrectionText newField;
-  const int newFieldLength =
-      FormatText(newField.data(), newField.size(), "%c%i;", kAltitudeMarker, newValue);
-  if (!ReplaceAltitudeField(tables, i, line, *field,
-                            {newField.data(), static_cast<std::size_t>(newFieldLength)}))
-    return false;
+  const std::string_view text =
+      TextBuilder(newField).Add(kAltitudeMarker).AddInt(newValue).Add(';').View();
+  if (!ReplaceAltitudeField(tables, i, line, *field, text)) return false;
   ++tables.counters.airportsCorrected;
   if (oldValue != newValue) ++tables.counters.altitudesCorrected;
   return true;
@@ -128,10 +127,11 @@ void TellCorrected(BglDecoder& d, int i, const BglAirportSlot& slot, std::string
 CorrectionOutcome ApplyAirportCorrection(BglDecoder& d, BglAirportSlot& slot,
                                          std::string_view identText) {
   AirportTables& tables = d.Tables();
-  CorrectionText keyAndIdent;
-  const int keyAndIdentLength =
-      FormatText(keyAndIdent.data(), keyAndIdent.size(), "%s%.*s", slot.positionKey.data(),
-                 static_cast<int>(std::min(identText.size(), kLineIdentLength)), identText.data());
+  CorrectionText keyAndIdentText;
+  const std::string_view keyAndIdent = TextBuilder(keyAndIdentText)
+                                           .Add(TextOf(slot.positionKey))
+                                           .Add(identText.substr(0, kLineIdentLength))
+                                           .View();
   const std::uint32_t ident = AirportIdentField(slot);
   const std::int32_t newValue = AltitudeValue(AirportAltitudeField(slot));
   bool found = false;
@@ -141,7 +141,7 @@ CorrectionOutcome ApplyAirportCorrection(BglDecoder& d, BglAirportSlot& slot,
   for (int i = tables.keyIndex.First(ident); i >= 0; i = tables.keyIndex.Next(i)) {
     if (tables.airportKeyList[static_cast<std::size_t>(i)] != ident) continue;
     found = true;
-    Rekey(tables, i, {keyAndIdent.data(), static_cast<std::size_t>(keyAndIdentLength)});
+    Rekey(tables, i, keyAndIdent);
     if (CorrectAltitude(tables, i, newValue)) {
       TellCorrected(d, i, slot, identText);
       return Kept(d, slot, CorrectionOutcome::Corrected);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "base/text_builder.h"
 
 namespace hangarscan {
 
@@ -20,9 +21,13 @@ class IlsPlaceholder {
  public:
   IlsPlaceholder(RunwayEnd end, std::string_view ident)
       : end_(end),
-        length_(static_cast<std::size_t>(
-            FormatText(text_.data(), text_.size(), "$ILSREPLACESTOUT%c:%.*s$",
-                       static_cast<char>(end), static_cast<int>(ident.size()), ident.data()))) {}
+        length_(TextBuilder(text_)
+                    .Add("$ILSREPLACESTOUT")
+                    .Add(static_cast<char>(end))
+                    .Add(':')
+                    .Add(ident)
+                    .Add('$')
+                    .Size()) {}
   RunwayEnd End() const { return end_; }
   std::string_view View() const { return {text_.data(), length_}; }
   // ":<ident>$", the part both ends share.

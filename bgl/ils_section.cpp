@@ -6,6 +6,7 @@
 #include <span>
 
 #include "base/text.h"
+#include "base/text_builder.h"
 #include "bgl/bgl_decoder.h"
 #include "bgl/byte_reader.h"
 #include "bgl/ident_codec.h"
@@ -46,8 +47,15 @@ void RenderFragment(IlsFragment& entry, const NavaidFixedPart& fixed, float loca
   std::array<char, kIdentTextBytes> ident{};
   DecodeIdentShifted(ident, U32At(fixed, kNavaidIdentAt));
   const std::uint32_t kilohertz = U32At(fixed, kFrequencyAt) / 1000;
-  FormatText(entry.data(), entry.size(), "$*%s,%i,%i$", ident.data(), static_cast<int>(kilohertz),
-             IlsHeading(F32At(fixed, kMagneticVariationAt), localizerHeading));
+  // "$*%s,%i,%i$"
+  TextBuilder(entry)
+      .Add("$*")
+      .Add(TextOf(ident))
+      .Add(',')
+      .AddInt(static_cast<int>(kilohertz))
+      .Add(',')
+      .AddInt(IlsHeading(F32At(fixed, kMagneticVariationAt), localizerHeading))
+      .Add('$');
 }
 
 void ReportAreaBufferRefused(BglDecoder& d, std::size_t count) {
