@@ -20,7 +20,7 @@ std::optional<std::span<const std::uint8_t>> FileImage::Find(std::uint64_t offse
   for (int i = 0; i < regionCount; ++i) {
     const Region& region = regions[i];
     if (region.offset <= offset && end <= region.offset + region.size) {
-      return std::span<const std::uint8_t>(bytes.get() + region.at + (offset - region.offset),
+      return std::span<const std::uint8_t>(bytes + region.at + (offset - region.offset),
                                            static_cast<std::size_t>(end - offset));
     }
   }
@@ -37,11 +37,11 @@ struct Entry {
   int folder = 0;    // Folder: the index of the folder whose walk begins
   std::string path;  // File: the file; Unlistable: the folder
   FileImage image;
-  std::size_t reserved = 0;  // bytes of the budget it holds
-  bool listed = false;       // holds an entry of the listing; false once released
-  bool busy = false;         // a reader works on it
-  bool done = false;         // its reading is over, whatever came of it
-  bool usable = false;       // the image holds the file's plan as it stood
+  std::uint64_t block = 0;  // of the read-ahead's buffer, while image.bytes lies in it
+  bool listed = false;      // holds an entry of the listing; false once released
+  bool busy = false;        // a reader works on it
+  bool done = false;        // its reading is over, whatever came of it
+  bool usable = false;      // the image holds the file's plan as it stood
 };
 
 // Finds a file's regions: reads its tables and notes what the plan needs, up to a number of
@@ -89,12 +89,11 @@ class Survey final : public ReadPlanReader {
   static_assert(kSubSecPtrEntries * kSubSecPtrBytes <= kMaxSections * kSectionPointerBytes);
 };
 
-bool ReadRegions(BinaryInFile& file, FileImage& image) {
+bool ReadRegions(BinaryInFile& file, FileImage& image, std::uint8_t* bytes) {
   for (int i = 0; i < image.regionCount; ++i) {
     const FileImage::Region& region = image.regions[i];
     const auto size = static_cast<std::size_t>(region.size);
-    if (!file.Seek(region.offset) || file.Read(image.bytes.get() + region.at, size) != size)
-      return false;
+    if (!file.Seek(region.offset) || file.Read(bytes + region.at, size) != size) return false;
   }
   return true;
 }
@@ -111,13 +110,73 @@ constexpr double kMemoryReadNanosecondsPerByte = 2.0;
 constexpr int kReadsWatched = 16;
 constexpr int kCachedReads = 12;
 
+// One buffer for every file read ahead, allocated once and used round and round: a file's bytes
+// are taken at the head in walk order and given back as the decoder passes the file, so no file
+// costs an allocation or fresh pages. Blocks are given back out of order only now and then; the
+// tail moves past them once the older ones are back too.
+class ByteRing {
+ public:
+  ByteRing(std::size_t capacity, std::size_t blocks)
+      // Not cleared: only the pages the files are read into are ever touched.
+      : bytes_(new std::uint8_t[std::max<std::size_t>(capacity, 1)]),
+        capacity_(capacity),
+        blocks_(std::max<std::size_t>(blocks, 1)) {}
+
+  bool Fits(std::size_t size) const { return Place(size).has_value(); }
+
+  // A block of `size` bytes; Fits(size) must hold. The number is what Give takes back.
+  std::uint8_t* Take(std::size_t size, std::uint64_t& number) {
+    const std::size_t at = *Place(size);
+    number = taken_++;
+    blocks_[number % blocks_.size()] = {at, size, false};
+    head_ = at + size;
+    return bytes_.get() + at;
+  }
+
+  void Give(std::uint64_t number) {
+    blocks_[number % blocks_.size()].given = true;
+    while (given_ < taken_ && blocks_[given_ % blocks_.size()].given)
+      ++given_;
+    if (given_ == taken_) head_ = 0;
+  }
+
+ private:
+  struct Block {
+    std::size_t at;
+    std::size_t size;
+    bool given;
+  };
+
+  // Where a block of `size` bytes would go: after the head, or from the start when the blocks in
+  // use leave room there.
+  std::optional<std::size_t> Place(std::size_t size) const {
+    if (taken_ - given_ >= blocks_.size()) return std::nullopt;
+    if (given_ == taken_) return size <= capacity_ ? std::optional<std::size_t>(0) : std::nullopt;
+    const std::size_t tail = blocks_[given_ % blocks_.size()].at;
+    if (head_ > tail || (head_ == tail && taken_ == given_)) {
+      if (capacity_ - head_ >= size) return head_;
+      if (tail >= size) return 0;
+      return std::nullopt;
+    }
+    return tail - head_ >= size ? std::optional<std::size_t>(head_) : std::nullopt;
+  }
+
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t capacity_;
+  std::vector<Block> blocks_;
+  std::uint64_t taken_ = 0;
+  std::uint64_t given_ = 0;  // blocks before it are all given back
+  std::size_t head_ = 0;     // the end of the block taken last
+};
+
 class ReadAhead::Pool {
  public:
   Pool(Platform& platform, std::span<const WalkFolder> folders, const ReadAheadLimits& limits)
       : platform_(platform),
         folders_(folders.begin(), folders.end()),
         limits_(limits),
-        ring_(std::max<std::size_t>(limits.files, 1)) {
+        ring_(std::max<std::size_t>(limits.files, 1)),
+        buffer_(limits.budgetBytes, ring_.size()) {
     limits_.readers = std::max(limits_.readers, 1);
   }
 
@@ -163,9 +222,8 @@ class ReadAhead::Pool {
   Entry& At(std::uint64_t sequence) { return ring_[sequence % ring_.size()]; }
 
   void Release(Entry& entry) {
-    used_ -= entry.reserved;
-    entry.reserved = 0;
-    entry.image.bytes.reset();
+    if (entry.image.bytes != nullptr) buffer_.Give(entry.block);
+    entry.image.bytes = nullptr;
     entry.listed = false;
     ticketWake_.notify_all();
     scoutWake_.notify_one();
@@ -226,7 +284,7 @@ class ReadAhead::Pool {
   std::uint64_t releasedUpTo_ = 0;
   std::uint64_t current_ = 0;  // the entry Drain handed over last
   std::uint64_t served_ = 0;
-  std::size_t used_ = 0;                       // bytes of the budget reserved
+  ByteRing buffer_;  // the budget: where the files read ahead are read into
   std::array<bool, kReadsWatched> watched_{};  // the last reads: true when from memory
   std::uint64_t observed_ = 0;
   bool scouted_ = false;  // the scout listed everything
@@ -271,7 +329,7 @@ bool ReadAhead::Pool::List(Entry::Kind kind, int folder, std::string_view path) 
   entry.kind = kind;
   entry.folder = folder;
   entry.path.assign(path);
-  entry.reserved = 0;
+  entry.image.bytes = nullptr;
   entry.listed = true;
   entry.usable = false;
   entry.image.regionCount = 0;
@@ -340,8 +398,7 @@ void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry
   }
   // Reserved in walk order, so that no file waits for the budget that later files hold.
   ticketWake_.wait(lock, [&] {
-    return stopping_ || sequence < firstWanted_ ||
-           (Turn() == sequence && used_ + bytes <= limits_.budgetBytes);
+    return stopping_ || sequence < firstWanted_ || (Turn() == sequence && buffer_.Fits(bytes));
   });
   if (stopping_ || sequence < firstWanted_ || !surveyed) {
     if (!stopping_ && sequence >= firstWanted_) nextToReserve_ = sequence + 1;
@@ -351,14 +408,12 @@ void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry
   }
   nextToReserve_ = sequence + 1;
   SkipDone();
-  used_ += bytes;
-  entry.reserved = bytes;
+  std::uint8_t* into = buffer_.Take(bytes, entry.block);
+  image.bytes = into;
   ticketWake_.notify_all();
   lock.unlock();
-  image.bytes.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(bytes, 1)]);
   FileStamp after;
-  const bool usable = image.bytes != nullptr && ReadRegions(file, image) && file.Stamp(after) &&
-                      after == image.stamp;
+  const bool usable = ReadRegions(file, image, into) && file.Stamp(after) && after == image.stamp;
   file.Close();
   const auto took = std::chrono::steady_clock::now() - start;
   lock.lock();

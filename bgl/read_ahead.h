@@ -38,7 +38,7 @@ struct FileImage {
   FileStamp stamp;
   std::array<Region, kRegions> regions;
   int regionCount = 0;
-  std::unique_ptr<std::uint8_t[]> bytes;
+  const std::uint8_t* bytes = nullptr;  // in the read-ahead's own buffer
 
   // The bytes a read of `count` at `offset` gives (fewer at the end of the file, none beyond
   // it), when one region holds them all.
