@@ -202,8 +202,9 @@ TEST_F(ReadAheadTest, EveryFileTheWalkDecodesIsServedFromOneListing) {
     fixture::BglFile file;
     fixture::AddAirports(file.AddSection(kSectionAirport), {fixture::AirportRecord(
                                                                fixture::AirportFixedPart{})});
-    std::filesystem::create_directories(std::filesystem::path(root + "/" + name).parent_path());
-    file.WriteTo(root + kPathSeparator + name);
+    const std::string path = dir.Join("P3D/" + name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    file.WriteTo(path);
   }
   const std::vector<WalkFolder> folders = {
       {root + kPathSeparator + "Inner", {}},
@@ -221,7 +222,7 @@ TEST_F(ReadAheadTest, EveryFileTheWalkDecodesIsServedFromOneListing) {
   Decoder().UseReadAhead(nullptr);
   gTaken = nullptr;
 
-  const auto at = [&root](const std::string& name) { return root + kPathSeparator + name; };
+  const auto at = [this](const std::string& name) { return dir.Join("P3D/" + name); };
   const std::vector<std::string> expected = {at("Inner/A.bgl"), at("Inner/b.BGL"), at("a2.Bgl"),
                                              at("Z.bgl"), at("_c.bgl")};
   EXPECT_EQ(host.decoded, expected);
