@@ -66,10 +66,12 @@ void RecordingHost::OnAirportLine(const AirportLineEvent& line) {
 
 CoreTest::CoreTest() {
   ArmFileFault({});
+  ArmReadFault({});
 }
 
 CoreTest::~CoreTest() {
   ArmFileFault({});
+  ArmReadFault({});
 }
 
 BglDecoder& CoreTest::Decoder() {
