@@ -57,4 +57,8 @@ std::vector<SceneryStep> DiscoverSceneryFolders(Platform& platform, const std::s
 // True for a file of a walk step below one of its walkedBelow folders: passed over.
 bool WalkedBefore(const SceneryStep& step, std::string_view path);
 
+// The key folders are compared by: the path as the system resolves it, lexically normalised,
+// case-folded where the system ignores case. Two programs compare their add-on folders so too.
+std::string FolderKey(const std::string& folder);
+
 }  // namespace hangarscan

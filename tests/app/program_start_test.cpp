@@ -139,6 +139,43 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"empty file", "", "", false},
         ConfigCase{"no key", "[Main]\r\nPath=D:\\P3D\r\n", "", false}));
 
+// A program started while another runs on the same add-on folder, by whatever path, touches no
+// file and ends; one on another installation runs beside it, and the folder is free again once
+// the first has ended.
+TEST_F(InstallationTest, ASecondProgramOnTheSameInstallationTouchesNoFile) {
+  Config("Prepar3DPathv4.cfg", "P3DROOTDIR=D:\\P3D\r\n");
+  std::filesystem::create_directories(root + kSep + "Utilities");
+  ASSERT_TRUE(Start());
+  const std::string log = AddOnLogBytes();
+
+  for (const std::string& executable :
+       {platform->executablePath,
+        root + kSep + "Utilities" + kSep + ".." + kSep + "Utilities" + kSep + "Hangarscanv4"}) {
+    SCOPED_TRACE(executable);
+    platform->events.clear();
+    ScriptedPlatform second;
+    second.executablePath = executable;
+    Program refused(second);
+    EXPECT_FALSE(refused.Claim());
+    EXPECT_FALSE(refused.Start("May  4 2018"));
+    EXPECT_EQ(second.events, Events{kClose});
+    EXPECT_FALSE(refused.Found());
+    EXPECT_EQ(AddOnLogBytes(), log);
+  }
+
+  const std::string other = dir.Join("Other");
+  std::filesystem::create_directories(other + kSep + "Bin");
+  const std::string config = "P3DROOTDIR=E:\\P3D\r\n";
+  fixture::WriteFile(other + kSep + "Bin" + kSep + "Prepar3DPathv4.cfg",
+                     {config.begin(), config.end()});
+  ScriptedPlatform beside;
+  beside.executablePath = other + kSep + "Utilities" + kSep + "Hangarscanv4";
+  EXPECT_TRUE(Program(beside).Start("May  4 2018"));
+
+  program.reset();
+  EXPECT_TRUE(Start());
+}
+
 // A failed read of the configuration is a configuration that cannot be used: never a root taken
 // from a line the failure cut short.
 TEST_F(InstallationTest, AFailedReadOfTheConfigurationIsOneThatCannotBeUsed) {
