@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "env/scenery_discovery.h"
+
 namespace hangarscan {
 namespace {
 
@@ -23,7 +25,24 @@ Program::Program(Platform& platform, RefreshOptions options)
       addOn_(LocateAddOnFolder(platform.ExecutablePath())),
       log_(addOn_.logPath) {}
 
+bool Program::Claim() {
+  if (!claimed_) {
+    claimed_ = !addOn_.folder ||
+               lock_.Take(*addOn_.folder, FolderKey(*addOn_.folder)) != LockOutcome::HeldElsewhere;
+  }
+  return claimed_;
+}
+
+std::string Program::ClaimName() const {
+  return InstallationLock::NameOf(addOn_.folder ? FolderKey(*addOn_.folder) : std::string());
+}
+
 bool Program::Start(std::string_view buildDate) {
+  // Another program's log, database and temporary file are not this one's to touch.
+  if (!Claim()) {
+    platform_.RequestClose();
+    return false;
+  }
   log_.Create(buildDate, platform_.LocalTime());
   Reporter report(host_);
   installation_ = ReadInstallation(addOn_, report);

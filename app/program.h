@@ -13,6 +13,7 @@
 #include "base/airport_tables.h"
 #include "base/host.h"
 #include "env/installation.h"
+#include "platform/installation_lock.h"
 #include "platform/platform.h"
 #include "refresh/refresh.h"
 
@@ -39,8 +40,14 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Starts the log of the add-on folder the executable lies in and reads the installation.
-  // False when the program is to end: the main window has then been asked to close.
+  // Takes the add-on folder for this program, until it ends. False when another program runs on
+  // the same add-on folder: this one must then end without touching a file. Where the system
+  // gives no lock, or there is no add-on folder, the program runs as it would alone.
+  bool Claim();
+  // The name the claim is known by, for the window to carry (InstallationLock::NameOf).
+  std::string ClaimName() const;
+  // Claims the add-on folder, starts its log and reads the installation. False when the program
+  // is to end: the main window has then been asked to close.
   bool Start(std::string_view buildDate = __DATE__);
   // The refresh button. A request while a refresh runs (from under one of its boxes, or from the
   // window while its thread runs) is ignored.
@@ -56,6 +63,8 @@ class Program {
   Platform& platform_;
   RefreshOptions options_;
   AddOnFolder addOn_;
+  InstallationLock lock_;
+  bool claimed_ = false;
   RunLog log_;
   ProgramHost host_{platform_, log_};
   std::optional<Installation> installation_;

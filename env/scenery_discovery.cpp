@@ -23,11 +23,6 @@ std::string Join(std::string folder, std::string_view name) {
   return folder.append(1, kPathSeparator).append(name);
 }
 
-// The key folders are compared by.
-std::string FolderKey(const std::string& folder) {
-  return FoldPathCase(NormalizeConfiguredPath(ResolvedPath(folder), kPathSeparator));
-}
-
 bool IsFolder(const std::string& path) {
   return path.size() <= kMaxPathLength && KindOfPath(path) == PathKind::Folder;
 }
@@ -190,6 +185,10 @@ std::vector<SceneryStep> DiscoverSceneryFolders(Platform& platform, const std::s
     }
   }
   return std::move(finder.steps);
+}
+
+std::string FolderKey(const std::string& folder) {
+  return FoldPathCase(NormalizeConfiguredPath(ResolvedPath(folder), kPathSeparator));
 }
 
 }  // namespace hangarscan

@@ -55,4 +55,8 @@ std::vector<SceneryStep> DiscoverSceneryFolders(Platform& platform, const std::s
                                                 const std::string& prepar3dRoot);
 
 
+// The key folders are compared by: the path as the system resolves it, lexically normalised,
+// case-folded where the system ignores case. Two programs compare their add-on folders so too.
+std::string FolderKey(const std::string& folder);
+
 }  // namespace hangarscan

@@ -1,6 +1,9 @@
 #include "platform/file_hooks.h"
 
+#include <algorithm>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace hangarscan {
@@ -11,6 +14,38 @@ int gOpsSinceArmed = 0;
 WriteWatcher gWatcher;
 std::map<const std::FILE*, std::string> gOpenedPaths;
 
+// Reads happen on the read-ahead's threads too.
+std::mutex gReadMutex;
+ReadFaultPlan gReadPlan;
+std::thread::id gArmingThread;
+int gReadsSinceArmed = 0;
+std::vector<std::string> gFaultedReadPaths;
+std::map<const std::FILE*, std::string> gReadPaths;
+
+// Counts one read of the stream, or the open of `opening`; true when the plan makes it fail,
+// with the way it fails, noted under the file's path.
+bool CountRead(const std::FILE* stream, const std::string* opening, ReadFault& fault) {
+  const std::lock_guard lock(gReadMutex);
+  const bool arming = std::this_thread::get_id() == gArmingThread;
+  if ((gReadPlan.threads == FaultThreads::Arming && !arming) ||
+      (gReadPlan.threads == FaultThreads::Others && arming))
+    return false;
+  ++gReadsSinceArmed;
+  if (gReadPlan.nth == 0) return false;
+  const bool faulted =
+      gReadPlan.sticky ? gReadsSinceArmed >= gReadPlan.nth : gReadsSinceArmed == gReadPlan.nth;
+  if (!faulted) return false;
+  const auto known = gReadPaths.find(stream);
+  const std::string path = opening != nullptr          ? *opening
+                           : known != gReadPaths.end() ? known->second
+                                                       : std::string();
+  if (std::find(gFaultedReadPaths.begin(), gFaultedReadPaths.end(), path) ==
+      gFaultedReadPaths.end())
+    gFaultedReadPaths.push_back(path);
+  fault = gReadPlan.fault;
+  return true;
+}
+
 }  // namespace
 
 void ArmFileFault(FileFaultPlan plan) {
@@ -20,6 +55,24 @@ void ArmFileFault(FileFaultPlan plan) {
 
 int FileOpsSinceArmed() {
   return gOpsSinceArmed;
+}
+
+void ArmReadFault(ReadFaultPlan plan) {
+  const std::lock_guard lock(gReadMutex);
+  gReadPlan = plan;
+  gArmingThread = std::this_thread::get_id();
+  gReadsSinceArmed = 0;
+  gFaultedReadPaths.clear();
+}
+
+int ReadsSinceArmed() {
+  const std::lock_guard lock(gReadMutex);
+  return gReadsSinceArmed;
+}
+
+std::vector<std::string> FaultedReadPaths() {
+  const std::lock_guard lock(gReadMutex);
+  return gFaultedReadPaths;
 }
 
 WriteWatcher WatchWrites(WriteWatcher watcher) {
@@ -41,6 +94,24 @@ void Opened(const std::FILE* stream, const std::string& path) {
 
 void Written(const std::FILE* stream, std::string_view text) {
   if (gWatcher) gWatcher(gOpenedPaths[stream], text);
+}
+
+bool OpenToReadFaulted(const std::string& path) {
+  ReadFault fault{};
+  return CountRead(nullptr, &path, fault);
+}
+
+void OpenedToRead(const std::FILE* stream, const std::string& path) {
+  if (stream == nullptr) return;
+  const std::lock_guard lock(gReadMutex);
+  gReadPaths[stream] = path;
+}
+
+bool ReadFaulted(const std::FILE* stream, std::size_t& count) {
+  ReadFault fault{};
+  if (!CountRead(stream, nullptr, fault)) return false;
+  count = fault == ReadFault::Short ? count / 2 : 0;
+  return true;
 }
 
 }  // namespace file_hooks

@@ -1,12 +1,14 @@
 // The test build of the file layer (HANGARSCAN_TEST_HOOKS): it can make operations on written
-// files fail, and shows every text written to a file to whoever watches. The product's file
-// layer has none of this.
+// files and reads of read files fail, and shows every text written to a file to whoever watches.
+// The product's file layer has none of this.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_io.h"
 
@@ -25,6 +27,28 @@ void ArmFileFault(FileFaultPlan plan);
 // Operations on written files since the last ArmFileFault, failed or not.
 int FileOpsSinceArmed();
 
+// How a read fails: nothing arrives, or part of what was asked and then the error (an open or a
+// seek fails alike either way).
+enum class ReadFault { Error, Short };
+// Whose reads the plan counts: the read-ahead reads on threads of its own.
+enum class FaultThreads { Any, Arming, Others };
+
+// The reads of files read, counted apart from the operations on written files: every open,
+// read, seek and text line of a BinaryInFile. The nth from now on fails (1 = the next one); with
+// Sticky, every one from the nth on, as on a disk that went bad. Disarm with Nth = 0.
+struct ReadFaultPlan {
+  int nth = 0;
+  ReadFault fault = ReadFault::Error;
+  bool sticky = false;
+  FaultThreads threads = FaultThreads::Any;
+};
+void ArmReadFault(ReadFaultPlan plan);
+// Reads the plan counted since the last ArmReadFault, failed or not.
+int ReadsSinceArmed();
+// The files whose reads the plan failed since it was armed, each once, in the order of their
+// first failure.
+std::vector<std::string> FaultedReadPaths();
+
 // Sees each text a TextOutFile is asked to write, failed or not, with the path it was opened
 // with. Returns the watcher it replaces.
 using WriteWatcher = std::function<void(std::string_view path, std::string_view text)>;
@@ -36,6 +60,13 @@ namespace file_hooks {
 bool Faulted(FileOp op);
 void Opened(const std::FILE* stream, const std::string& path);
 void Written(const std::FILE* stream, std::string_view text);
+
+// Counts the open of a file to read; true when the read plan makes it fail.
+bool OpenToReadFaulted(const std::string& path);
+void OpenedToRead(const std::FILE* stream, const std::string& path);
+// Counts one read, seek or text line of the stream, of up to `count` bytes; true when the read
+// plan makes it fail, with `count` cut to the bytes that still arrive (none for an error).
+bool ReadFaulted(const std::FILE* stream, std::size_t& count);
 }  // namespace file_hooks
 
 }  // namespace hangarscan

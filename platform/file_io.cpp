@@ -23,6 +23,9 @@ namespace {
 #ifdef HANGARSCAN_TEST_HOOKS
 using file_hooks::Faulted;
 using file_hooks::Opened;
+using file_hooks::OpenedToRead;
+using file_hooks::OpenToReadFaulted;
+using file_hooks::ReadFaulted;
 using file_hooks::Written;
 #else
 constexpr bool Faulted(FileOp) {
@@ -30,6 +33,13 @@ constexpr bool Faulted(FileOp) {
 }
 void Opened(const std::FILE*, const std::string&) {}
 void Written(const std::FILE*, std::string_view) {}
+constexpr bool OpenToReadFaulted(const std::string&) {
+  return false;
+}
+void OpenedToRead(const std::FILE*, const std::string&) {}
+constexpr bool ReadFaulted(const std::FILE*, std::size_t&) {
+  return false;
+}
 #endif
 
 const char* ModeString(WriteMode mode) {
@@ -162,6 +172,7 @@ BinaryInFile::~BinaryInFile() {
 
 bool BinaryInFile::Open(const std::string& path) {
   Close();
+  if (OpenToReadFaulted(path)) return false;
 #ifdef _WIN32
   stream_ = std::fopen(path.c_str(), "rb");
 #else
@@ -173,19 +184,27 @@ bool BinaryInFile::Open(const std::string& path) {
   if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) stream_ = fdopen(fd, "rb");
   if (stream_ == nullptr) close(fd);
 #endif
+  OpenedToRead(stream_, path);
   return stream_ != nullptr;
 }
 
 void BinaryInFile::Close() {
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
+  failed_ = false;
 }
 
 std::size_t BinaryInFile::Read(void* buffer, std::size_t count) {
-  return std::fread(buffer, 1, count, stream_);
+  std::size_t allowed = count;
+  const bool faulted = ReadFaulted(stream_, allowed);
+  const std::size_t read = std::fread(buffer, 1, allowed, stream_);
+  if (faulted || (read < count && std::ferror(stream_) != 0)) failed_ = true;
+  return read;
 }
 
 bool BinaryInFile::Seek(std::uint64_t offset) {
+  std::size_t none = 0;
+  if (ReadFaulted(stream_, none)) return false;
 #ifdef _WIN32
   return _fseeki64(stream_, static_cast<__int64>(offset), SEEK_SET) == 0;
 #else
@@ -254,8 +273,10 @@ bool BinaryInFile::Stamp(FileStamp& stamp) {
 }
 
 bool BinaryInFile::ReadTextLine(char* buffer, int size) {
-  int length = 0;
-  while (length < size - 1) {
+  std::size_t allowed = size > 1 ? static_cast<std::size_t>(size - 1) : 0;
+  const bool faulted = ReadFaulted(stream_, allowed);
+  std::size_t length = 0;
+  while (length < allowed) {
     int c = std::getc(stream_);
     if (c == EOF) break;
     if (c == '\r') {
@@ -268,6 +289,11 @@ bool BinaryInFile::ReadTextLine(char* buffer, int size) {
     }
     buffer[length++] = static_cast<char>(c);
     if (c == '\n') break;
+  }
+  // As after a failure of the stream itself, no line follows a failed one.
+  if (faulted || failed_ || std::ferror(stream_) != 0) {
+    failed_ = true;
+    length = 0;
   }
   buffer[length] = '\0';
   return length > 0;

@@ -67,6 +67,8 @@ struct FileStamp {
 };
 
 // A file read as bytes, with absolute 64-bit seeks. Owns its stream; closes it on destruction.
+// The test build of this layer can make its opens, reads, seeks and text lines fail
+// (platform/file_hooks.h).
 class BinaryInFile {
  public:
   BinaryInFile() = default;
@@ -77,8 +79,12 @@ class BinaryInFile {
   bool Open(const std::string& path);
   bool IsOpen() const { return stream_ != nullptr; }
   void Close();
-  // Reads up to count bytes at the current position; returns how many arrived.
+  // Reads up to count bytes at the current position; returns how many arrived: fewer than
+  // asked at the end of the file, or when the read failed.
   std::size_t Read(void* buffer, std::size_t count);
+  // A read or text line of this file failed since it was opened: fewer bytes than asked arrived
+  // before its end.
+  bool Failed() const { return failed_; }
   bool Seek(std::uint64_t offset);
   // Bytes from the current position to the end of the file; 0 when that cannot be told.
   std::uint64_t BytesLeft();
@@ -86,11 +92,13 @@ class BinaryInFile {
   // when that cannot be told.
   bool Stamp(FileStamp& stamp);
   // Reads one line as text mode reads it: at most size - 1 characters, up to and including the
-  // line feed, CR LF folded into LF, zero-terminated. False at the end of the file.
+  // line feed, CR LF folded into LF, zero-terminated. False at the end of the file, and, as
+  // fgets does, when the read failed: a line cut short by a failure is not a line.
   bool ReadTextLine(char* buffer, int size);
 
  private:
   std::FILE* stream_ = nullptr;
+  bool failed_ = false;
 };
 
 // What a folder is, whatever path leads to it (links and junctions followed): its volume and its

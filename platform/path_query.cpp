@@ -119,6 +119,11 @@ bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& byte
     bytes.append(chunk.data(), got);
     if (got < chunk.size()) break;
   }
+  // A read that failed ends the loop as the end of the file would: what arrived is not the file.
+  if (file.Failed()) {
+    bytes.clear();
+    return false;
+  }
   if (bytes.size() > limit + 1) bytes.resize(limit + 1);
   return true;
 }

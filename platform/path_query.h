@@ -29,7 +29,7 @@ std::string FoldPathCase(std::string path);
 std::string SystemPathFromUtf8(std::string path);
 
 // Reads the whole file, at most limit + 1 bytes, so that a reader refusing files over limit
-// sees that it is over. False when the file cannot be opened.
+// sees that it is over. False when the file cannot be opened or a read of it fails.
 bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes);
 
 }  // namespace hangarscan

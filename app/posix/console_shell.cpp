@@ -54,8 +54,14 @@ void NoteLogWithoutOpener(const AddOnFolder& addOn) {
 }  // namespace
 
 int RunConsoleShell(PosixPlatform& platform, std::FILE* out, const RefreshOptions& options) {
-  PrintWindow(out);
   Program program(platform, options);
+  if (!program.Claim()) {
+    const std::string& folder = *program.AddOn().folder;
+    std::fprintf(stderr, "Hangarscanv4 is already running on the installation %s: this one ends.\n",
+                 folder.c_str());
+    return 2;
+  }
+  PrintWindow(out);
   platform.SetYesNoNote([&program] { return MissingConfigurationNote(program.AddOn()); });
   if (!program.Start()) return 1;
   std::string line;

@@ -1,6 +1,7 @@
 #include "app/win32/main_window.h"
 
 #include <array>
+#include <string_view>
 
 #include "app/win32/about_box.h"
 #include "app/win32/resource.h"
@@ -32,6 +33,58 @@ void CentreOnWorkArea(HWND window) {
   SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The window of the program that runs on the installation carries its mark.
+struct MarkSearch {
+  const char* mark;
+  HWND found;
+};
+
+BOOL CALLBACK FindMarked(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<MarkSearch*>(lParam);
+  if (GetPropA(window, search->mark) == nullptr) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The topmost dialog of that program besides its window: a box shown without an owner (one that
+// holds the refresh, or start-up's question) may lie beneath the window, or the about box.
+struct BoxSearch {
+  HWND main;
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<BoxSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  std::array<char, 16> className{};
+  if (window == search->main || process != search->process || !IsWindowVisible(window) ||
+      GetClassNameA(window, className.data(), static_cast<int>(className.size())) == 0 ||
+      std::string_view(className.data()) != "#32770")
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// Brings the window of the program running on the installation to the front, and above it the
+// box it waits on, if any. That program may have taken the installation and not yet made its
+// window: it is given a few seconds.
+void ShowRunningWindow(const std::string& mark) {
+  MarkSearch running{mark.c_str(), nullptr};
+  for (int attempt = 0; attempt < 50 && running.found == nullptr; ++attempt) {
+    if (attempt > 0) Sleep(100);
+    EnumWindows(FindMarked, reinterpret_cast<LPARAM>(&running));
+  }
+  if (running.found == nullptr) return;
+  if (IsIconic(running.found)) ShowWindow(running.found, SW_RESTORE);
+  SetForegroundWindow(running.found);
+  BoxSearch box{running.found, 0, nullptr};
+  GetWindowThreadProcessId(running.found, &box.process);
+  EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
+  if (box.found != nullptr) SetForegroundWindow(box.found);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, Win32Platform& platform)
@@ -42,6 +95,13 @@ MainWindow::MainWindow(HINSTANCE instance, Win32Platform& platform)
       smallIcon_(LoadAppIcon(instance, SM_CXSMICON, SM_CYSMICON)),
       runner_([this] { program_.Refresh(); },
               [this] { PostMessageA(window_, kRefreshEndedMessage, 0, 0); }) {}
+
+bool MainWindow::TakeInstallation() {
+  mark_ = program_.ClaimName();
+  if (program_.Claim()) return true;
+  ShowRunningWindow(mark_);
+  return false;
+}
 
 void MainWindow::DoModal() {
   DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_QUILLMERE_DIALOG), nullptr, DialogProc,
@@ -69,6 +129,9 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_INITDIALOG:
       return OnInitDialog();
+    case WM_DESTROY:
+      RemovePropA(window_, mark_.c_str());
+      return FALSE;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam));
       return TRUE;
@@ -89,6 +152,8 @@ BOOL MainWindow::OnInitDialog() {
   SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   platform_.AttachWindow(window_);
+  // Marked before start-up, whose question a program started again must find too.
+  SetPropA(window_, mark_.c_str(), window_);
   program_.Start();
   // Exit is first in the tab order; the focus goes to the refresh button so that Enter runs
   // the refresh, as the default button promises.

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "app/program.h"
 #include "app/refresh_runner.h"
 #include "platform/win32/win32_platform.h"
@@ -15,6 +17,9 @@ class MainWindow {
  public:
   MainWindow(HINSTANCE instance, Win32Platform& platform);
 
+  // Takes the installation for this window's program. False when another program runs on it:
+  // that program's window has then been brought to the front, and this one is not to be shown.
+  bool TakeInstallation();
   // Shows the window until it closes.
   void DoModal();
 
@@ -35,6 +40,8 @@ class MainWindow {
   Win32Platform& platform_;
   Program program_;
   HWND window_ = nullptr;
+  // What the window carries, as a window property, for a program started again to find it.
+  std::string mark_;
   HICON icon_;
   HICON smallIcon_;
   RefreshRunner runner_;

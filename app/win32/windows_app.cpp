@@ -13,7 +13,9 @@ int WindowsApp::Run() {
                                           ICC_PAGESCROLLER_CLASS | ICC_NATIVEFNTCTL_CLASS |
                                           ICC_STANDARD_CLASSES | ICC_LINK_CLASS};
   InitCommonControlsEx(&controls);
-  MainWindow(instance_, platform_).DoModal();
+  MainWindow window(instance_, platform_);
+  // A program started again on an installation shows the running one instead of itself.
+  if (window.TakeInstallation()) window.DoModal();
   return 0;
 }
 

@@ -73,9 +73,10 @@ class ConsoleTest : public ::testing::Test {
   std::string SceneryRoot() const { return root + "/P3D/scenery"; }
 
   // Runs the program with `input` on its standard input; keeps its output (both streams) and
-  // exit code. Its PATH holds only a stand-in for the desktop's opener, which notes what it was
-  // asked to open, or nothing.
-  void Run(const std::string& input, bool withOpener = true) {
+  // exit code. The program is the installation's unless another is named. Its PATH holds only a
+  // stand-in for the desktop's opener, which notes what it was asked to open, or nothing.
+  void Run(const std::string& input, bool withOpener = true, std::string program = {}) {
+    if (program.empty()) program = root + "/Utilities/Hangarscanv4";
     WriteText(root + "/input.txt", input);
     fs::create_directories(root + "/opener");
     if (withOpener) {
@@ -83,9 +84,8 @@ class ConsoleTest : public ::testing::Test {
                 "#!/bin/sh\nprintf '%s' \"$1\" > '" + root + "/opened.txt'\n");
       fs::permissions(root + "/opener/xdg-open", fs::perms::owner_all);
     }
-    const std::string command = environment + "PATH='" + root + "/opener' '" + root +
-                                "/Utilities/Hangarscanv4' < '" + root + "/input.txt' > '" + root +
-                                "/output.txt' 2>&1";
+    const std::string command = environment + "PATH='" + root + "/opener' '" + program + "' < '" +
+                                root + "/input.txt' > '" + root + "/output.txt' 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_NE(status, -1);
     exitCode = WEXITSTATUS(status);
@@ -237,6 +237,54 @@ TEST_F(ConsoleTest, AConfigurationWithoutTheKeyEndsTheProgram) {
                         "abort utility\n"
                         "'------ [OK] (information)\n");
   EXPECT_EQ(LogBody(), "Unable to find P3DROOTDIR - aborting\r\n");
+}
+
+// The program started again while one runs on the same installation (here through another path)
+// says why it ends, touching no file; one on another installation runs beside it; once the first
+// has ended, the installation is the next one's.
+TEST_F(ConsoleTest, ASecondProgramOnTheSameInstallationEndsAndTouchesNoFile) {
+  ConfigV4("P3DROOTDIR=" + root + "/P3D\r\n");
+  fs::create_directories(SceneryRoot());
+  // The first program waits for its input, which the test holds open.
+  const std::string first = "PROGRAMDATA= APPDATA= HOME= '" + root +
+                            "/Utilities/Hangarscanv4' > '" + root + "/first.txt' 2>&1";
+  std::FILE* input = popen(first.c_str(), "w");
+  ASSERT_NE(input, nullptr);
+  for (int wait = 0; wait < 600 && ReadText(root + "/first.txt") != kWindow + kReady; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(ReadText(root + "/first.txt"), kWindow + kReady);
+  const std::string log = ReadText(root + "/log.txt");
+  WriteText(root + "/Bin/IcaoDbWgdV4.db.tmp", "left behind\r\n");
+  fs::create_directory_symlink(root, root + "/Link");
+
+  for (const std::string& program :
+       {root + "/Utilities/Hangarscanv4", root + "/Link/Utilities/Hangarscanv4"}) {
+    SCOPED_TRACE(program);
+    Run("refresh\nexit\n", true, program);
+    EXPECT_EQ(exitCode, 2);
+    // The executable's path is the resolved one.
+    EXPECT_EQ(output,
+              "Hangarscanv4 is already running on the installation " + root + ": this one ends.\n");
+    EXPECT_EQ(ReadText(root + "/log.txt"), log);
+    EXPECT_EQ(Database(), kOldDatabase);
+    EXPECT_EQ(ReadText(root + "/Bin/IcaoDbWgdV4.db.tmp"), "left behind\r\n");
+  }
+
+  // Another installation, a copy of this one, runs beside it.
+  const std::string other = dir.Path() + "/Other";
+  fs::create_directories(other + "/Bin");
+  fs::create_directories(other + "/Utilities");
+  fs::copy_file(HANGARSCAN_EXE, other + "/Utilities/Hangarscanv4");
+  WriteText(other + "/Bin/Prepar3DPathv4.cfg", "P3DROOTDIR=" + root + "/P3D\r\n");
+  Run("exit\n", true, other + "/Utilities/Hangarscanv4");
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(output, kWindow + kReady);
+
+  std::fputs("exit\n", input);
+  EXPECT_EQ(WEXITSTATUS(pclose(input)), 0);
+  Run("exit\n");
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(output, kWindow + kReady);
 }
 
 TEST_F(ConsoleTest, ARefreshOverAGeneratedSceneryWritesEveryAirportItExpects) {

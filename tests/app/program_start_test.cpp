@@ -10,6 +10,7 @@
 #include "base/airport_tables.h"
 #include "base/text.h"
 #include "bglwriter/bgl_writer.h"
+#include "platform/file_hooks.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -137,6 +138,76 @@ INSTANTIATE_TEST_SUITE_P(
                    "", false},
         ConfigCase{"empty file", "", "", false},
         ConfigCase{"no key", "[Main]\r\nPath=D:\\P3D\r\n", "", false}));
+
+// A program started while another runs on the same add-on folder, by whatever path, touches no
+// file and ends; one on another installation runs beside it, and the folder is free again once
+// the first has ended.
+TEST_F(InstallationTest, ASecondProgramOnTheSameInstallationTouchesNoFile) {
+  Config("Prepar3DPathv4.cfg", "P3DROOTDIR=D:\\P3D\r\n");
+  std::filesystem::create_directories(root + kSep + "Utilities");
+  ASSERT_TRUE(Start());
+  const std::string log = AddOnLogBytes();
+
+  for (const std::string& executable :
+       {platform->executablePath,
+        root + kSep + "Utilities" + kSep + ".." + kSep + "Utilities" + kSep + "Hangarscanv4"}) {
+    SCOPED_TRACE(executable);
+    platform->events.clear();
+    ScriptedPlatform second;
+    second.executablePath = executable;
+    Program refused(second);
+    EXPECT_FALSE(refused.Claim());
+    EXPECT_FALSE(refused.Start("May  4 2018"));
+    EXPECT_EQ(second.events, Events{kClose});
+    EXPECT_FALSE(refused.Found());
+    EXPECT_EQ(AddOnLogBytes(), log);
+  }
+
+  const std::string other = dir.Join("Other");
+  std::filesystem::create_directories(other + kSep + "Bin");
+  const std::string config = "P3DROOTDIR=E:\\P3D\r\n";
+  fixture::WriteFile(other + kSep + "Bin" + kSep + "Prepar3DPathv4.cfg",
+                     {config.begin(), config.end()});
+  ScriptedPlatform beside;
+  beside.executablePath = other + kSep + "Utilities" + kSep + "Hangarscanv4";
+  EXPECT_TRUE(Program(beside).Start("May  4 2018"));
+
+  program.reset();
+  EXPECT_TRUE(Start());
+}
+
+// A failed read of the configuration is a configuration that cannot be used: never a root taken
+// from a line the failure cut short.
+TEST_F(InstallationTest, AFailedReadOfTheConfigurationIsOneThatCannotBeUsed) {
+  Config("Prepar3DPathv4.cfg", "[Main]\r\nP3DROOTDIR=D:\\P3D v4\r\nOther=1\r\n");
+  const Events unopened = {kMissingV4Box, LogOf("Unable to find WingsteadP3D v4 - aborting\n"),
+                           kClose};
+  const Events noRoot = {kNoRootBox, LogOf("Unable to find P3DROOTDIR - aborting\n"), kClose};
+  const struct {
+    const char* what;
+    ReadFaultPlan plan;
+    const Events* events;  // none for a start that found the root
+  } cases[] = {
+      {"the open", {1}, &unopened},
+      {"the first line", {2}, &noRoot},
+      {"the line of the key, short", {3, ReadFault::Short}, &noRoot},
+      {"every read from the first line on", {2, ReadFault::Error, true}, &noRoot},
+      {"no read after the key", {4}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform->events.clear();
+    ArmReadFault(c.plan);
+    const bool started = Start();
+    ArmReadFault({});
+    EXPECT_EQ(started, c.events == nullptr);
+    if (c.events != nullptr) {
+      EXPECT_EQ(AfterHeader(), *c.events);
+    } else {
+      EXPECT_EQ(Found().sceneryRoot, std::string("D:\\P3D v4") + kSep + "scenery");
+    }
+  }
+}
 
 TEST_F(InstallationTest, MissingV4ConfigurationAnsweredNoAborts) {
   platform->yesNoAnswers = {BoxAnswer::No};

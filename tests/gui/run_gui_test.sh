@@ -237,6 +237,16 @@ answer_boxes() {  # true once no box is open; every box is answered with Enter
     return 1
   fi
 }
+# The program started again on the same installation while a box holds the refresh: it ends by
+# itself, bringing the running window to the front, and leaves the log as it was.
+start_again() {
+  cp "$win_log" "$work/log-before-second-start.txt"
+  timeout 120 wine "$work/win/Addon/Utilities/Hangarscanv4.exe" </dev/null >>"$work/wine.txt" 2>&1 ||
+    fail "the program started again did not end by itself (status $?), see $work/wine.txt"
+  cmp -s "$win_log" "$work/log-before-second-start.txt" ||
+    fail "the program started again changed the log"
+  echo "started again: it ended, the log as it was"
+}
 poked=""
 refresh_ended() {
   local line
@@ -245,6 +255,7 @@ refresh_ended() {
   if [ -z "$poked" ] && has_window "$box"; then
     expect_status 5 "$box_status"
     click_refresh_button
+    start_again
     poked=yes
     return 1
   fi

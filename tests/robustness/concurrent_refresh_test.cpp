@@ -20,17 +20,9 @@
 #include "base/text.h"
 #include "bglwriter/bgl_writer.h"
 #include "refresh/refresh.h"
+#include "tests/support/running_copy.h"
 #include "tests/support/test_env.h"
 #include "tools/sample_scenery.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-extern char** environ;
-#endif
 
 namespace hangarscan {
 namespace {
@@ -102,101 +94,6 @@ TEST_F(ConcurrentRefreshRun, OneRefresh) {
   WriteText(transcript, Transcript(platform->events));
 }
 
-std::string ThisProgram() {
-#ifdef _WIN32
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, length);
-#else
-  return fs::read_symlink("/proc/self/exe").string();
-#endif
-}
-
-// A copy of this test program running ConcurrentRefreshRun with the job given; its output goes
-// to a file.
-class RunningCopy {
- public:
-  RunningCopy(const std::string& job, const std::string& output);
-  ~RunningCopy();
-  RunningCopy(const RunningCopy&) = delete;
-  RunningCopy& operator=(const RunningCopy&) = delete;
-  // Its exit code once it ended; -1 when it could not be started or did not end normally.
-  int Wait();
-
- private:
-#ifdef _WIN32
-  PROCESS_INFORMATION process_{};
-#else
-  pid_t pid_ = -1;
-#endif
-};
-
-#ifdef _WIN32
-
-RunningCopy::RunningCopy(const std::string& job, const std::string& output) {
-  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE out = CreateFileA(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = out;
-  startup.hStdError = out;
-  std::string command = "\"" + ThisProgram() + "\" --gtest_filter=ConcurrentRefreshRun.*";
-  SetEnvironmentVariableA(kRunVariable, job.c_str());
-  if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                     &process_) == 0) {
-    process_ = {};
-  }
-  SetEnvironmentVariableA(kRunVariable, nullptr);
-  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-}
-
-RunningCopy::~RunningCopy() {
-  Wait();
-}
-
-int RunningCopy::Wait() {
-  if (process_.hProcess == nullptr) return -1;
-  WaitForSingleObject(process_.hProcess, INFINITE);
-  DWORD code = 0;
-  const bool known = GetExitCodeProcess(process_.hProcess, &code) != 0;
-  CloseHandle(process_.hProcess);
-  CloseHandle(process_.hThread);
-  process_ = {};
-  return known ? static_cast<int>(code) : -1;
-}
-
-#else
-
-RunningCopy::RunningCopy(const std::string& job, const std::string& output) {
-  const std::string program = ThisProgram();
-  std::string filter = "--gtest_filter=ConcurrentRefreshRun.*";
-  char* argv[] = {const_cast<char*>(program.c_str()), filter.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  setenv(kRunVariable, job.c_str(), 1);
-  if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-  unsetenv(kRunVariable);
-  posix_spawn_file_actions_destroy(&actions);
-}
-
-RunningCopy::~RunningCopy() {
-  Wait();
-}
-
-int RunningCopy::Wait() {
-  if (pid_ < 0) return -1;
-  int status = 0;
-  const bool waited = waitpid(pid_, &status, 0) == pid_;
-  pid_ = -1;
-  return waited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-#endif
-
 sample::SampleOptions Scenery(std::uint64_t seed) {
   sample::SampleOptions options;
   options.seed = seed;
@@ -257,13 +154,14 @@ TEST(ConcurrentRefreshTest, EveryDatabaseIsOneRunsWholeOutputAndEveryReportIsTru
     const std::string go = dir.Join("go" + std::to_string(round));
     std::string transcripts[2];
     {
-      std::vector<std::unique_ptr<RunningCopy>> copies;
+      std::vector<std::unique_ptr<fixture::RunningCopy>> copies;
       for (int i = 0; i < 2; ++i) {
         transcripts[i] = dir.Join("run" + std::to_string(round) + "-" + std::to_string(i));
-        copies.push_back(std::make_unique<RunningCopy>(sceneries[0].addonRoot + "|" +
-                                                           sceneries[i].sceneryRoot + "|" + go +
-                                                           "|" + transcripts[i],
-                                                       transcripts[i] + ".out"));
+        copies.push_back(std::make_unique<fixture::RunningCopy>(
+            "ConcurrentRefreshRun.*", kRunVariable,
+            sceneries[0].addonRoot + "|" + sceneries[i].sceneryRoot + "|" + go + "|" +
+                transcripts[i],
+            transcripts[i] + ".out"));
       }
       for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(AwaitFile(transcripts[i] + ".ready")) << ReadText(transcripts[i] + ".out");

@@ -66,10 +66,12 @@ void RecordingHost::OnAirportLine(const AirportLineEvent& line) {
 
 CoreTest::CoreTest() {
   ArmFileFault({});
+  ArmReadFault({});
 }
 
 CoreTest::~CoreTest() {
   ArmFileFault({});
+  ArmReadFault({});
 }
 
 BglDecoder& CoreTest::Decoder() {
@@ -95,6 +97,7 @@ std::string CoreTest::DecodeFile(const BglFile& file, const std::string& name) {
 bool CoreTest::RunRefresh(Host& through) {
   RefreshOptions options;
   options.decoder = parts;
+  options.readAhead = withReadAhead;
   refresh_.emplace(installation, *platform, through, pacer, options);
   return refresh_->Run();
 }

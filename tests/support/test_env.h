@@ -109,7 +109,8 @@ class CoreTest : public ::testing::Test {
   int ErrorCount() const {
     return refresh_ ? refresh_->ErrorCount() : reporter.ErrorCount() - errorBase_;
   }
-  // One refresh of `installation` with `parts`, kept for what the test asks of it afterwards.
+  // One refresh of `installation` with `parts` and `withReadAhead`, kept for what the test asks of
+  // it afterwards.
   bool RunRefresh() { return RunRefresh(host); }
   bool RunRefresh(Host& through);
   const AirportTables& RefreshTables() const { return refresh_->Tables(); }
@@ -127,6 +128,7 @@ class CoreTest : public ::testing::Test {
   ZeroedBox<AirportTables> tables;
   StatusPacer pacer;
   DecoderParts parts;
+  bool withReadAhead = true;  // for the test's refreshes
   Installation installation = TestInstallation();
 
  private:

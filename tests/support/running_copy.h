@@ -1,0 +1,42 @@
+// A copy of the running test program, started to run some of its tests as a process of its own:
+// for what two processes do at once.
+#pragma once
+
+#include <string>
+
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
+namespace hangarscan::fixture {
+
+// The path of the running program.
+std::string ThisProgram();
+
+class RunningCopy {
+ public:
+  // Runs the tests that `filter` selects, with the environment variable set to `value`; its
+  // output (both streams) goes to the file `output`.
+  RunningCopy(const std::string& filter, const char* variable, const std::string& value,
+              const std::string& output);
+  // Waits for it.
+  ~RunningCopy();
+  RunningCopy(const RunningCopy&) = delete;
+  RunningCopy& operator=(const RunningCopy&) = delete;
+
+  // Its exit code once it ended; -1 when it could not be started or did not end normally.
+  int Wait();
+  // Ends it at once, as a crash would: it does nothing more.
+  void Kill();
+
+ private:
+#ifdef _WIN32
+  // The process's handle and its main thread's (windows.h stays out of this header).
+  void* process_ = nullptr;
+  void* thread_ = nullptr;
+#else
+  pid_t pid_ = -1;
+#endif
+};
+
+}  // namespace hangarscan::fixture
