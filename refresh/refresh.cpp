@@ -56,6 +56,7 @@ void Refresh::Walk() {
   for (const SceneryStep& step : steps) {
     if (step.kind == SceneryStep::Kind::Note) {
       report_.Log("%s\n", step.text.c_str());
+      host.OnSourceSkipped(step.text);
       continue;
     }
     report_.Log("%s%s\n", "Add-on scenery path found: ", step.text.c_str());
@@ -147,6 +148,7 @@ void Refresh::ReportCompletion(float seconds) {
   report_.Log("%s\n", completed.data());
   LogSummary();
   report_.Status(TextOf(status));
+  report_.TheHost().OnRefreshCompleted(tables_->counters, seconds, report_.ErrorCount());
 }
 
 bool Refresh::Run() {
@@ -155,8 +157,9 @@ bool Refresh::Run() {
   Walk();
   // Lines replaced by add-on airports leave gaps in the table, closed once here.
   CompactAirportTable(*tables_);
-  if (!EnoughAirports() || !WriteDatabaseFile(installation_.databasePath, *tables_, report_))
-    return false;
+  if (!EnoughAirports()) return false;
+  report_.TheHost().OnDatabaseReplacing();
+  if (!WriteDatabaseFile(installation_.databasePath, *tables_, report_)) return false;
   // Unsigned difference: right across the wrap of a 32-bit millisecond clock.
   const std::uint32_t elapsed = platform_.MillisecondClock() - start;
   const auto seconds = static_cast<float>(static_cast<double>(elapsed) / 1000.0);
