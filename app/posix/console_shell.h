@@ -8,7 +8,8 @@
 
 namespace hangarscan {
 
-// The process exit code: 0 after exit, 1 when installation discovery aborted.
-int RunConsoleShell(PosixPlatform& platform, std::FILE* out);
+// The process exit code: 0 after exit, 1 when installation discovery aborted. Without `report`,
+// refreshes write no refresh report.
+int RunConsoleShell(PosixPlatform& platform, std::FILE* out, bool report = true);
 
 }  // namespace hangarscan
