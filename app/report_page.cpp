@@ -75,6 +75,7 @@ main{padding:4px 28px 48px;max-width:1520px}
 section{margin-top:26px}
 h2{font-size:18px;margin:0 0 10px;padding-bottom:4px;border-bottom:2px solid var(--line)}
 h3{font-size:15px;margin:18px 0 6px}
+.columns{display:flex;flex-wrap:wrap;gap:12px 56px}
 .tiles{display:flex;flex-wrap:wrap;gap:12px;margin:6px 0 16px}
 .tile{border:1px solid var(--line);border-radius:6px;padding:8px 16px;min-width:120px}
 .tile b{display:block;font-size:22px;font-weight:600}
@@ -85,6 +86,7 @@ thead th{background:#f2f5f8;font-weight:600;position:sticky;top:0}
 .n{text-align:right;font-variant-numeric:tabular-nums}
 .facts th{font-weight:500;color:#4a5868;padding-left:0}
 .path{font-family:ui-monospace,Consolas,monospace;font-size:12.5px;word-break:break-all}
+.facts .path{max-width:480px}
 .scroll{max-height:440px;overflow:auto;border:1px solid var(--line);display:inline-block;max-width:100%}
 .kind{white-space:nowrap}
 .kind::before{content:"";display:inline-block;width:10px;height:10px;border-radius:50%;margin-right:6px;background:var(--c)}
@@ -133,10 +135,12 @@ constexpr std::string_view kMapScript = R"js(
   }
   g.strokeStyle = "#dde4eb";
   g.stroke();
+  // Stock airports first and smallest, so that those of other sources show above them.
   for (let k = 0; k < colours.length; ++k) {
+    const size = k === 0 ? 2.5 : 3.5;
     g.fillStyle = colours[k];
     for (let i = 0; i < AIRPORTS.length; ++i) {
-      if (kinds[i] === k) g.fillRect(xs[i] - 1, ys[i] - 1, 2.5, 2.5);
+      if (kinds[i] === k) g.fillRect(xs[i] - size / 2, ys[i] - size / 2, size, size);
     }
   }
   g.beginPath();
@@ -214,9 +218,10 @@ class PageWriter {
   void Write() {
     Head();
     Run();
+    // The map right after the run: a look tells whether a new package's airports got in.
+    Map();
     Sources();
     Changes();
-    Map();
     Errors();
     Script();
     out_ << "</main>\n</body>\n</html>\n";
@@ -271,8 +276,8 @@ class PageWriter {
          << StartedText() << ", " << SecondsText()
          << " seconds: " << static_cast<int>(r_.Lines().size()) << " airports in the database, "
          << r_.ErrorCount() << (r_.ErrorCount() == 1 ? " error" : " errors")
-         << "</p>\n<nav><a href=\"#run\">Run</a><a href=\"#sources\">Sources</a>"
-            "<a href=\"#changes\">Changes</a><a href=\"#map\">Map</a>"
+         << "</p>\n<nav><a href=\"#run\">Run</a><a href=\"#map\">Map</a>"
+            "<a href=\"#sources\">Sources</a><a href=\"#changes\">Changes</a>"
             "<a href=\"#errors\">Errors</a></nav>\n</header>\n<main>\n";
   }
 
@@ -302,14 +307,14 @@ class PageWriter {
     }
     Tile(static_cast<long long>(r_.Sources().size()), "scenery sources walked");
     Tile(r_.ErrorCount(), r_.ErrorCount() == 1 ? "error" : "errors", r_.ErrorCount() > 0);
-    out_ << "</div>\n<table class=\"facts\">\n";
+    out_ << "</div>\n<div class=\"columns\"><div>\n<h3>When and where</h3>\n<table class=\"facts\">\n";
     Fact("Started", StartedText());
     Fact("Took", SecondsText() + " seconds");
     Fact("Prepar3D folder", r_.Installed().prepar3dRoot, true);
     Fact("Scenery folder", r_.Installed().sceneryRoot, true);
     Fact("Database", r_.Installed().databasePath, true);
     Fact("Log", r_.Installed().logPath, true);
-    out_ << "</table>\n<h3>Summary</h3>\n<table class=\"facts\" id=\"summary\">\n";
+    out_ << "</table>\n</div><div>\n<h3>Summary</h3>\n<table class=\"facts\" id=\"summary\">\n";
     const RefreshCounters& n = r_.Counters();
     Total("Nbr of airport structure found:", n.airportStructures);
     Total("Nbr of airport found:", n.airportsStored);
@@ -327,7 +332,7 @@ class PageWriter {
     Total("Max line lenght reached:", n.maxLineLength);
     Total("Nbr of memory extension required:", n.memoryExtensions);
     Total("Errors:", r_.ErrorCount());
-    out_ << "</table>\n</section>\n";
+    out_ << "</table>\n</div></div>\n</section>\n";
   }
 
   void Sources() {
