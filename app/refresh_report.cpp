@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/airport_key_index.h"
+#include "env/config_text.h"
 
 namespace hangarscan {
 
@@ -35,9 +36,15 @@ void RefreshReport::OnAirportLine(const AirportLineEvent& line) {
   }
 }
 
+// The log's words, without the blank lines around them; a CR LF in them becomes the line feed
+// that the page's file writes as CR LF.
 void RefreshReport::OnError(std::string_view logText) {
-  if (logText.ends_with('\n')) logText.remove_suffix(1);
-  errors_.push_back({static_cast<int>(sources_.size()) - 1, std::string(logText)});
+  std::string text;
+  for (const char c : TrimBlanks(logText)) {
+    if (c == '\n' && text.ends_with('\r')) text.pop_back();
+    text += c;
+  }
+  errors_.push_back({static_cast<int>(sources_.size()) - 1, std::move(text)});
   if (!sources_.empty()) ++sources_.back().errors;
 }
 

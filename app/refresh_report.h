@@ -58,7 +58,7 @@ class RefreshReport : public Host {
   };
   struct Error {
     int source;
-    std::string text;  // as logged, its line feed left off
+    std::string text;  // as logged, line ends as line feeds, none at its ends
   };
   const std::vector<Source>& Sources() const { return sources_; }
   const std::vector<std::string>& Skipped() const { return skipped_; }
