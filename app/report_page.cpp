@@ -110,6 +110,7 @@ constexpr std::string_view kMapScript = R"js(
   const canvas = document.getElementById("airport-map");
   const g = canvas.getContext ? canvas.getContext("2d") : null;
   if (!g) return;
+  const began = performance.now();
   const w = canvas.width, h = canvas.height;
   const colours = ["#2f6db5", "#2e9e5b", "#d9822b", "#8a94a0"];
   const xs = new Float32Array(AIRPORTS.length), ys = new Float32Array(AIRPORTS.length);
@@ -153,6 +154,7 @@ constexpr std::string_view kMapScript = R"js(
   g.lineWidth = 1.5;
   g.stroke();
   canvas.setAttribute("data-points", String(AIRPORTS.length));
+  canvas.setAttribute("data-draw-ms", String(Math.round(performance.now() - began)));
 
   const cell = 8, columns = Math.ceil(w / cell), grid = new Map();
   for (let i = 0; i < AIRPORTS.length; ++i) {

@@ -4,10 +4,11 @@
 #     is taken out of the Documents folder;
 #  2. the console program refreshes it; the package is put back and it refreshes again;
 #  3. Chromium opens each report and dumps its DOM once the page's script has run;
-#  4. the map's canvas must carry data-points equal to the database's lines; the first report
-#     must say there was no previous database; the second's table "added" must list exactly the
-#     airports the package brought (the lines of idents the first database did not hold), each
-#     with the package as its source, and its sources the package with that many lines.
+#  4. the map's canvas must carry data-points equal to the database's lines, and data-draw-ms,
+#     its drawing time, below a second; the first report must say there was no previous
+#     database; the second's table "added" must list exactly the airports the package brought
+#     (the lines of idents the first database did not hold), each with the package as its
+#     source, and its sources the package with that many lines.
 # A screenshot of the top of the second report, its map in it, is kept.
 #
 # usage: run_report_test.sh --exe POSIX_EXE --generator MAKE_SAMPLE_SCENERY --work DIR
@@ -106,6 +107,7 @@ class Page(html.parser.HTMLParser):
         attrs = dict(attrs)
         if tag == "canvas" and attrs.get("id") == "airport-map":
             self.points = attrs.get("data-points")
+            self.drawn_in = int(attrs.get("data-draw-ms", "100000"))
         elif tag == "table":
             self.table = attrs.get("id")
         elif tag == "tr" and self.table:
@@ -154,6 +156,7 @@ expect(first.points == str(len(before)),
        f"first map drew {first.points} airports, the database has {len(before)} lines")
 expect(second.points == str(len(after)),
        f"second map drew {second.points} airports, the database has {len(after)} lines")
+expect(second.drawn_in < 1000, f"the map took {second.drawn_in} ms to draw")
 with open(f"{work}/first.html", encoding="utf-8") as f:
     expect("There was no previous database" in f.read(),
            "the first report does not say there was no previous database")
@@ -172,7 +175,8 @@ expect(len(rows) == 1 and rows[0][1] == "Add-on package" and rows[0][5] == str(l
 
 for failure in failures:
     print("FAIL:", failure, file=sys.stderr)
-print(f"map: {second.points} airports drawn; added: {len(added)}, all from Coastal Field")
+print(f"map: {second.points} airports drawn in {second.drawn_in} ms; added: {len(added)}, all from "
+      "Coastal Field")
 sys.exit(1 if failures else 0)
 PYTHON
 
