@@ -8,7 +8,11 @@
 namespace hangarscan {
 
 RefreshReport::RefreshReport(Host& host, const Installation& installation, LocalDateTime started)
-    : host_(host), installation_(installation), started_(started) {}
+    : host_(host), installation_(installation), started_(started) {
+  // Room for a line in each of the table's entries at once, so that growing never copies it;
+  // only the part written is ever touched.
+  storedAirports_.reserve(kTableEntries);
+}
 
 void RefreshReport::OnSourceBegins(const SourceStart& source) {
   sources_.push_back({source.kind, std::string(source.title), std::string(source.folder)});
@@ -24,10 +28,13 @@ void RefreshReport::OnAirportLine(const AirportLineEvent& line) {
   const std::uint32_t airport = AirportOfKey(line.identField);
   switch (line.change) {
     case LineChange::Stored:
-      stored_.push_back({airport, line.source});
+      if (storedRuns_.empty() || storedRuns_.back().source != line.source)
+        storedRuns_.push_back({static_cast<std::int32_t>(storedAirports_.size()), line.source});
+      storedAirports_.push_back(airport);
       break;
     case LineChange::Replaced:
-      replacements_.push_back({airport, line.source, static_cast<std::int32_t>(stored_.size())});
+      replacements_.push_back(
+          {airport, line.source, static_cast<std::int32_t>(storedAirports_.size())});
       if (source != nullptr) ++source->replaced;
       break;
     case LineChange::Corrected:
@@ -70,15 +77,18 @@ std::vector<int> RefreshReport::ResolveLineSources() const {
 
   std::vector<bool> firstSeen(last.size(), false);
   std::vector<int> sources;
-  sources.reserve(stored_.size());
-  for (std::size_t i = 0; i < stored_.size(); ++i) {
-    const Stored& line = stored_[i];
-    const auto found = std::lower_bound(
-        last.begin(), last.end(), line.airport,
-        [](const Replacement& r, std::uint32_t airport) { return r.airport < airport; });
-    if (found == last.end() || found->airport != line.airport ||
-        static_cast<std::int32_t>(i) >= found->storedBefore) {
-      sources.push_back(line.source);
+  sources.reserve(storedAirports_.size());
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < storedAirports_.size(); ++i) {
+    const std::uint32_t airport = storedAirports_[i];
+    const auto stored = static_cast<std::int32_t>(i);
+    while (run + 1 < storedRuns_.size() && storedRuns_[run + 1].firstStored <= stored)
+      ++run;
+    const auto found =
+        std::lower_bound(last.begin(), last.end(), airport,
+                         [](const Replacement& r, std::uint32_t key) { return r.airport < key; });
+    if (found == last.end() || found->airport != airport || stored >= found->storedBefore) {
+      sources.push_back(storedRuns_[run].source);
       continue;
     }
     const auto which = static_cast<std::size_t>(found - last.begin());
@@ -104,7 +114,8 @@ void RefreshReport::OnDatabaseReplacing() {
     if (source >= 0 && static_cast<std::size_t>(source) < sources_.size())
       ++sources_[static_cast<std::size_t>(source)].lines;
   }
-  stored_ = {};
+  storedAirports_ = {};
+  storedRuns_ = {};
   replacements_ = {};
   changes_ = CompareWithPreviousDatabase(installation_.databasePath, lines_);
 }

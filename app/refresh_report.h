@@ -78,8 +78,9 @@ class RefreshReport : public Host {
   // Which source gave each line of the table, after the replacements of the walk.
   std::vector<int> ResolveLineSources() const;
 
-  struct Stored {
-    std::uint32_t airport;
+  // Lines stored one after the other from one source.
+  struct StoredRun {
+    std::int32_t firstStored;
     std::int32_t source;
   };
   struct Replacement {
@@ -95,7 +96,10 @@ class RefreshReport : public Host {
   std::vector<Source> sources_;
   std::vector<std::string> skipped_;
   std::vector<Error> errors_;
-  std::vector<Stored> stored_;
+  // The airport of each line stored in the walk, in order: four bytes a line, the one thing the
+  // report keeps of every line while the walk's read-ahead holds its memory.
+  std::vector<std::uint32_t> storedAirports_;
+  std::vector<StoredRun> storedRuns_;
   std::vector<Replacement> replacements_;
   std::vector<std::string_view> lines_;
   std::vector<int> lineSources_;

@@ -4,6 +4,7 @@
 // row), map (the canvas gets data-points, the number of airports drawn) and errors.
 #include <array>
 #include <charconv>
+#include <climits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -211,9 +212,13 @@ class PageWriter {
     added_.assign(r_.Lines().size(), false);
     for (const int line : r_.Changes().added)
       added_[static_cast<std::size_t>(line)] = true;
+    positions_.reserve(r_.Lines().size());
     for (const std::string_view line : r_.Lines()) {
       const std::optional<RecordParts> parts = SplitRecordLine(line);
-      if (parts && PositionOfKey(parts->position)) ++placed_;
+      const std::optional<KeyPosition> position =
+          parts ? PositionOfKey(parts->position) : std::nullopt;
+      positions_.push_back(position.value_or(kUnplaced));
+      if (position) ++placed_;
     }
   }
 
@@ -309,7 +314,8 @@ class PageWriter {
     }
     Tile(static_cast<long long>(r_.Sources().size()), "scenery sources walked");
     Tile(r_.ErrorCount(), r_.ErrorCount() == 1 ? "error" : "errors", r_.ErrorCount() > 0);
-    out_ << "</div>\n<div class=\"columns\"><div>\n<h3>When and where</h3>\n<table class=\"facts\">\n";
+    out_ << "</div>\n<div class=\"columns\"><div>\n<h3>When and where</h3>\n<table "
+            "class=\"facts\">\n";
     Fact("Started", StartedText());
     Fact("Took", SecondsText() + " seconds");
     Fact("Prepar3D folder", r_.Installed().prepar3dRoot, true);
@@ -502,22 +508,27 @@ class PageWriter {
       ++index;
     }
     out_ << "];\nconst AIRPORTS = [\n";
+    int written = 0;
     for (std::size_t i = 0; i < r_.Lines().size(); ++i) {
+      const KeyPosition& position = positions_[i];
+      if (position.longitude == kUnplaced.longitude) continue;
       const std::optional<RecordParts> parts = SplitRecordLine(r_.Lines()[i]);
-      const std::optional<KeyPosition> position =
-          parts ? PositionOfKey(parts->position) : std::nullopt;
-      if (!position) continue;
-      out_ << "[" << position->longitude << "," << position->latitude << "," << r_.LineSources()[i]
+      out_ << "[" << position.longitude << "," << position.latitude << "," << r_.LineSources()[i]
            << "," << (added_[i] ? 1 : 0) << ",\"";
       out_.Script(parts->ident, TextBytes::CodePage) << "\",\"";
-      out_.Script(parts->name, TextBytes::CodePage) << "\"],\n";
+      out_.Script(parts->name, TextBytes::CodePage) << "\"],";
+      // A line feed now and then: the page stays readable, and its file takes few writes.
+      if (++written % 16 == 0) out_ << "\n";
     }
     out_ << "];\n" << kMapScript << "</script>\n";
   }
 
+  static constexpr KeyPosition kUnplaced = {INT_MIN, INT_MIN};
+
   const RefreshReport& r_;
   PageOut& out_;
   std::vector<bool> added_;
+  std::vector<KeyPosition> positions_;  // kUnplaced for a line without a position on the map
   int placed_ = 0;
 };
 

@@ -61,21 +61,38 @@ std::size_t Utf8Sequence(std::string_view bytes, std::uint32_t& code) {
   return length;
 }
 
-// Calls use(code) for each character of the text.
-template <typename Use>
-void ForEachCharacter(std::string_view bytes, TextBytes kind, Use use) {
-  while (!bytes.empty()) {
-    const auto byte = static_cast<unsigned char>(bytes[0]);
-    std::uint32_t code = 0;
-    std::size_t length = 0;
-    if (byte >= 0x80 && kind == TextBytes::System) length = Utf8Sequence(bytes, code);
-    if (length == 0) {
-      use(FromCodePage(byte));
-      bytes.remove_prefix(1);
-    } else {
-      use(Printable(code));
-      bytes.remove_prefix(length);
+// The character at the start of the text, and how many bytes it takes.
+std::size_t NextCharacter(std::string_view bytes, TextBytes kind, std::uint32_t& code) {
+  const auto byte = static_cast<unsigned char>(bytes[0]);
+  if (byte >= 0x80 && kind == TextBytes::System) {
+    const std::size_t length = Utf8Sequence(bytes, code);
+    if (length > 0) {
+      code = Printable(code);
+      return length;
     }
+  }
+  code = FromCodePage(byte);
+  return 1;
+}
+
+// Calls use(code) for each character of the text, after appending the runs of printable ASCII
+// that need no escape (none of `special`) to `out` as they are: most of what the page shows.
+template <typename Use>
+void ForEachCharacter(std::string& out, std::string_view bytes, TextBytes kind,
+                      std::string_view special, Use use) {
+  while (!bytes.empty()) {
+    std::size_t plain = 0;
+    while (plain < bytes.size()) {
+      const auto byte = static_cast<unsigned char>(bytes[plain]);
+      if (byte < 0x20 || byte > 0x7E || special.find(bytes[plain]) != std::string_view::npos) break;
+      ++plain;
+    }
+    out.append(bytes.substr(0, plain));
+    bytes.remove_prefix(plain);
+    if (bytes.empty()) return;
+    std::uint32_t code = 0;
+    bytes.remove_prefix(NextCharacter(bytes, kind, code));
+    use(code);
   }
 }
 
@@ -88,12 +105,8 @@ void AppendHex4(std::string& out, std::uint32_t code) {
 
 }  // namespace
 
-void AppendUtf8Text(std::string& out, std::string_view bytes, TextBytes kind) {
-  ForEachCharacter(bytes, kind, [&out](std::uint32_t code) { AppendUtf8(out, code); });
-}
-
 void AppendHtmlText(std::string& out, std::string_view bytes, TextBytes kind) {
-  ForEachCharacter(bytes, kind, [&out](std::uint32_t code) {
+  ForEachCharacter(out, bytes, kind, "&<>\"'", [&out](std::uint32_t code) {
     switch (code) {
       case '&':
         out += "&amp;";
@@ -117,7 +130,7 @@ void AppendHtmlText(std::string& out, std::string_view bytes, TextBytes kind) {
 }
 
 void AppendScriptText(std::string& out, std::string_view bytes, TextBytes kind) {
-  ForEachCharacter(bytes, kind, [&out](std::uint32_t code) {
+  ForEachCharacter(out, bytes, kind, "\\\"<>&", [&out](std::uint32_t code) {
     if (code == '\\' || code == '"') {
       out += '\\';
       out += static_cast<char>(code);

@@ -14,15 +14,13 @@ enum class TextBytes {
   System,    // UTF-8 where the bytes are UTF-8; any other byte as in code page 1252
 };
 
-// Appends the text as UTF-8. Bytes the code page leaves undefined, and control characters
+// Each appends the text as UTF-8; bytes the code page leaves undefined, and control characters
 // other than tab, CR and LF, become U+FFFD, so that nothing unprintable reaches the page.
-void AppendUtf8Text(std::string& out, std::string_view bytes, TextBytes kind);
 
-// Appends the text for HTML element content or a quoted attribute value: & < > " ' as
-// character references.
+// For HTML element content or a quoted attribute value: & < > " ' as character references.
 void AppendHtmlText(std::string& out, std::string_view bytes, TextBytes kind);
 
-// Appends the text for the inside of a double-quoted JavaScript string in a script element:
+// For the inside of a double-quoted JavaScript string in a script element:
 // \ and " escaped, and < > & and every character below 0x20, U+2028 and U+2029 as \u escapes,
 // so that no text can end the string or the script element.
 void AppendScriptText(std::string& out, std::string_view bytes, TextBytes kind);

@@ -130,12 +130,13 @@ std::vector<MapPoint> MapPoints(const std::string& page) {
   const std::regex point(
       R"re(\[(-?\d+),(-?\d+),(-?\d+),([01]),"((?:[^"\\]|\\.)*)","((?:[^"\\]|\\.)*)"\],)re");
   std::string line;
-  std::smatch match;
   while (std::getline(data, line)) {
-    if (line.ends_with('\r')) line.pop_back();
-    if (!std::regex_match(line, match, point)) continue;
-    points.push_back({std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]),
-                      match[4] == "1", match[5], match[6]});
+    for (auto p = std::sregex_iterator(line.begin(), line.end(), point);
+         p != std::sregex_iterator(); ++p) {
+      const std::smatch& match = *p;
+      points.push_back({std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]),
+                        match[4] == "1", match[5], match[6]});
+    }
   }
   return points;
 }
