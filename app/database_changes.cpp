@@ -121,31 +121,47 @@ std::optional<int> CountOfHeader(std::string_view line) {
   return count;
 }
 
-// The new table's lines by ident, and which of them an old line has matched.
+// The ident of a line: the characters before its first ";" after the 12 of its position key, at
+// most four; empty when there are none.
+std::string_view IdentOf(std::string_view line) {
+  const std::size_t first = line.find(';');
+  if (first == std::string_view::npos || first <= kKeyLength) return {};
+  const std::size_t length = std::min(first - kKeyLength, kLongestIdent);
+  return line.substr(first - length, length);
+}
+
+// The new table's lines by ident, each ident's in table order, and which of them an old line has
+// matched: a hash table of idents, a link from each line to the next of its ident.
 class NewLines {
  public:
-  explicit NewLines(std::span<const std::string_view> lines) : lines_(lines) {
-    byIdent_.reserve(lines.size());
+  explicit NewLines(std::span<const std::string_view> lines)
+      : lines_(lines), next_(lines.size(), -1), matched_(lines.size(), false) {
+    std::size_t size = 16;
+    while (size < 2 * lines.size())
+      size *= 2;
+    buckets_.assign(size, {});
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const std::optional<RecordParts> parts = SplitRecordLine(lines[i]);
-      byIdent_.emplace_back(parts ? PackedIdent(parts->ident) : 0, static_cast<int>(i));
+      const std::uint32_t ident = PackedIdent(IdentOf(lines[i]));
+      if (ident == 0) continue;
+      Bucket& bucket = Find(ident);
+      const auto line = static_cast<std::int32_t>(i);
+      if (bucket.ident == 0) {
+        bucket = {ident, line, line};
+      } else {
+        next_[static_cast<std::size_t>(bucket.last)] = line;
+        bucket.last = line;
+      }
     }
-    std::sort(byIdent_.begin(), byIdent_.end());
-    matched_.assign(lines.size(), false);
   }
 
   // The first line of the ident that no old line has matched yet, now matched; -1 when none.
   int Match(std::string_view ident) {
-    const std::uint32_t packed = PackedIdent(ident);
-    auto it = std::lower_bound(byIdent_.begin(), byIdent_.end(), std::pair(packed, 0));
-    for (; it != byIdent_.end() && it->first == packed; ++it) {
-      const auto i = static_cast<std::size_t>(it->second);
-      if (!matched_[i]) {
-        matched_[i] = true;
-        return it->second;
-      }
-    }
-    return -1;
+    Bucket& bucket = Find(PackedIdent(ident));
+    if (bucket.ident == 0 || bucket.unmatched < 0) return -1;
+    const int line = bucket.unmatched;
+    bucket.unmatched = next_[static_cast<std::size_t>(line)];
+    matched_[static_cast<std::size_t>(line)] = true;
+    return line;
   }
 
   std::vector<int> Unmatched() const {
@@ -159,8 +175,24 @@ class NewLines {
   std::string_view Line(int i) const { return lines_[static_cast<std::size_t>(i)]; }
 
  private:
+  struct Bucket {
+    std::uint32_t ident = 0;  // none, in a free bucket
+    std::int32_t unmatched = -1;
+    std::int32_t last = -1;
+  };
+
+  // The ident's bucket, or the free one where it would go.
+  Bucket& Find(std::uint32_t ident) {
+    const std::size_t mask = buckets_.size() - 1;
+    std::size_t at = (ident * 2654435761u) & mask;
+    while (buckets_[at].ident != 0 && buckets_[at].ident != ident)
+      at = (at + 1) & mask;
+    return buckets_[at];
+  }
+
   std::span<const std::string_view> lines_;
-  std::vector<std::pair<std::uint32_t, int>> byIdent_;
+  std::vector<Bucket> buckets_;
+  std::vector<std::int32_t> next_;
   std::vector<bool> matched_;
 };
 
@@ -181,17 +213,25 @@ std::string LineNumber(int number) {
 
 }  // namespace
 
-std::optional<RecordParts> SplitRecordLine(std::string_view line) {
-  line = WithoutLineEnd(line);
-  const std::size_t first = line.find(';');
-  if (first == std::string_view::npos || first <= kKeyLength) return std::nullopt;
-  const std::size_t identLength = std::min(first - kKeyLength, kLongestIdent);
+std::optional<RecordParts> SplitRecordHead(std::string_view line) {
   RecordParts parts;
-  parts.position = line.substr(0, first - identLength);
-  parts.ident = line.substr(first - identLength, identLength);
+  parts.ident = IdentOf(line);
+  if (parts.ident.empty()) return std::nullopt;
+  const auto first =
+      static_cast<std::size_t>(parts.ident.data() + parts.ident.size() - line.data());
+  parts.position = line.substr(0, first - parts.ident.size());
   const std::size_t second = line.find(';', first + 1);
   if (second == std::string_view::npos) return std::nullopt;
   parts.name = line.substr(first + 1, second - first - 1);
+  return parts;
+}
+
+std::optional<RecordParts> SplitRecordLine(std::string_view line) {
+  line = WithoutLineEnd(line);
+  std::optional<RecordParts> head = SplitRecordHead(line);
+  if (!head) return std::nullopt;
+  RecordParts& parts = *head;
+  const auto second = static_cast<std::size_t>(parts.name.data() + parts.name.size() - line.data());
   std::size_t third = second;
   for (;;) {
     third = line.find(';', third + 1);
@@ -211,7 +251,7 @@ std::optional<RecordParts> SplitRecordLine(std::string_view line) {
     parts.altitude = runwayArea.substr(0, split);
     parts.runways = runwayArea.substr(split);
   }
-  return parts;
+  return head;
 }
 
 std::optional<KeyPosition> PositionOfKey(std::string_view key) {
@@ -291,9 +331,12 @@ DatabaseChanges CompareWithPreviousDatabase(const std::string& path,
     if (got == LineReader::Got::TooLong)
       return Damaged(LineNumber(number) + " is longer than 999 characters");
     if (got == LineReader::Got::Unended) return Damaged(LineNumber(number) + " is cut short");
+    line = WithoutLineEnd(line);
+    const int matched = now.Match(IdentOf(line));
+    // Most lines are as they were: the same bytes are a record line, as the new one is.
+    if (matched >= 0 && WithoutLineEnd(now.Line(matched)) == line) continue;
     const std::optional<RecordParts> before = SplitRecordLine(line);
     if (!before) return Damaged(LineNumber(number) + " is not an airport line");
-    const int matched = now.Match(before->ident);
     if (matched < 0) {
       changes.removed.push_back({std::string(before->ident), std::string(before->name)});
       continue;

@@ -29,6 +29,10 @@ struct RecordParts {
 // a record line.
 std::optional<RecordParts> SplitRecordLine(std::string_view line);
 
+// The position key, ident and name alone, which is what the map needs of every line: the other
+// parts are left empty. None where SplitRecordLine would find none of them.
+std::optional<RecordParts> SplitRecordHead(std::string_view line);
+
 // A position key of twelve digits, in thousandths of a degree; none for any other key (one of
 // a position out of range, as the key of a broken record is).
 struct KeyPosition {

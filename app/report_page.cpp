@@ -214,7 +214,7 @@ class PageWriter {
       added_[static_cast<std::size_t>(line)] = true;
     positions_.reserve(r_.Lines().size());
     for (const std::string_view line : r_.Lines()) {
-      const std::optional<RecordParts> parts = SplitRecordLine(line);
+      const std::optional<RecordParts> parts = SplitRecordHead(line);
       const std::optional<KeyPosition> position =
           parts ? PositionOfKey(parts->position) : std::nullopt;
       positions_.push_back(position.value_or(kUnplaced));
@@ -512,7 +512,7 @@ class PageWriter {
     for (std::size_t i = 0; i < r_.Lines().size(); ++i) {
       const KeyPosition& position = positions_[i];
       if (position.longitude == kUnplaced.longitude) continue;
-      const std::optional<RecordParts> parts = SplitRecordLine(r_.Lines()[i]);
+      const std::optional<RecordParts> parts = SplitRecordHead(r_.Lines()[i]);
       out_ << "[" << position.longitude << "," << position.latitude << "," << r_.LineSources()[i]
            << "," << (added_[i] ? 1 : 0) << ",\"";
       out_.Script(parts->ident, TextBytes::CodePage) << "\",\"";
