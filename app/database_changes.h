@@ -41,16 +41,14 @@ struct KeyPosition {
 };
 std::optional<KeyPosition> PositionOfKey(std::string_view key);
 
-// What differs between two lines of one airport.
-enum ChangedPart : std::uint8_t {
-  kChangedPosition = 1,
-  kChangedAltitude = 2,
-  kChangedFrequencies = 4,
-  kChangedRunways = 8,  // the runway items, their ILS texts aside
-  kChangedIls = 16,
-  kChangedName = 32,
-  kChangedCountry = 64,
-};
+// What differs between two lines of one airport: a sum of these.
+inline constexpr std::uint8_t kChangedPosition = 1;
+inline constexpr std::uint8_t kChangedAltitude = 2;
+inline constexpr std::uint8_t kChangedFrequencies = 4;
+inline constexpr std::uint8_t kChangedRunways = 8;  // the runway items, their ILS texts aside
+inline constexpr std::uint8_t kChangedIls = 16;
+inline constexpr std::uint8_t kChangedName = 32;
+inline constexpr std::uint8_t kChangedCountry = 64;
 std::uint8_t ChangedParts(const RecordParts& before, const RecordParts& now);
 
 struct ChangedAirport {

@@ -349,7 +349,7 @@ class ReportFaultTest : public RefreshReportTest {
   // A refresh from the same start every time (a database and a report of an earlier one) with
   // `plan` armed from the refresh's start to its end.
   Outcome Run(bool report, FileFaultPlan plan) {
-    WriteText(DatabasePath(), previous_);
+    WriteText(DatabasePath(), previousDatabase);
     WriteText(ReportPath(), kEarlierReport);
     Program program(*platform, {}, report);
     EXPECT_TRUE(program.Start());
@@ -371,11 +371,11 @@ class ReportFaultTest : public RefreshReportTest {
 
   void SetUp() override {
     Refresh(false);
-    previous_ = ReadText(DatabasePath());
+    previousDatabase = ReadText(DatabasePath());
   }
 
   static inline const std::string kEarlierReport = "<p>An earlier report</p>\n";
-  std::string previous_;
+  std::string previousDatabase;
 };
 
 // The report's file operations come after every other of the refresh: each is made to fail in
