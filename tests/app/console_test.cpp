@@ -225,6 +225,23 @@ TEST_F(ConsoleTest, OpenLogWithoutTheDesktopsOpenerSaysWhereTheLogIs) {
                            "\r\nInit completed, ready to use OK.\r\nOpen log button clicked\r\n");
 }
 
+// Before any refresh there is no report to open; after one, without the desktop's opener, the
+// console says where it is.
+TEST_F(ConsoleTest, OpenReportSaysWhereTheReportIsWhenItCannotBeShown) {
+  ConfigV4("P3DROOTDIR=" + root + "/P3D\r\n");
+  Run("p\nexit\n", false);
+  EXPECT_EQ(output, kWindow + kReady +
+                        "No refresh report yet: a refresh that writes the database writes it to " +
+                        root + "/refresh-report.html\n");
+
+  WriteText(root + "/refresh-report.html", "<p>a report</p>\n");
+  Run("report\nexit\n", false);
+  EXPECT_EQ(output, kWindow + kReady + "No xdg-open on PATH to open the refresh report: it is " +
+                        root + "/refresh-report.html\n");
+  EXPECT_EQ(LogBody(), "Prepar3D scenery path found: " + SceneryRoot() +
+                           "\r\nInit completed, ready to use OK.\r\n");
+}
+
 TEST_F(ConsoleTest, AConfigurationWithoutTheKeyEndsTheProgram) {
   ConfigV4("[Prepar3D]\r\np3drootdir=" + root + "/P3D\r\n");
 
@@ -315,8 +332,9 @@ TEST_F(ConsoleTest, ARefreshFindsTheAddOnSceneryOfAGeneratedInstallation) {
   environment = "PROGRAMDATA='" + scenery.programData + "' APPDATA='" + scenery.appData +
                 "' HOME='" + scenery.home + "' ";
 
-  Run("refresh\nexit\n");
+  Run("refresh\nreport\nexit\n");
 
+  EXPECT_EQ(Opened(), root + "/refresh-report.html");
   const std::string records = sample::DatabaseRecords(scenery);
   const std::string database = Database();
   const std::size_t header = database.find("\r\nNBRLINE=");
