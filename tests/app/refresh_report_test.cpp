@@ -300,6 +300,13 @@ TEST_F(RefreshReportTest, ARefreshThatWritesNoDatabaseWritesNoReport) {
   EXPECT_EQ(Refresh(), "");
 }
 
+TEST_F(RefreshReportTest, ADatabaseThatCannotBeWrittenLeavesTheEarlierReportAsItWas) {
+  WriteText(ReportPath(), "an earlier report");
+  fs::create_directories(DatabasePath() + ".tmp");
+  EXPECT_EQ(Refresh(), "an earlier report");
+  EXPECT_EQ(platform->Only(Kind::Box).back().text, "Error unable to open outfile IcaoDbWgdV4.db");
+}
+
 TEST_F(RefreshReportTest, TheDatabaseAndTheLogAreTheSameWithTheReportAsWithout) {
   InstallPackage("Harbour Field", {{"K005", "Harbour Stock", 12, 10, true}});
   for (const bool previous : {false, true}) {
