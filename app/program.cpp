@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include "env/scenery_discovery.h"
+#include "app/refresh_report.h"
+#include "platform/path_query.h"
 
 namespace hangarscan {
 namespace {
@@ -19,9 +21,10 @@ class RefreshingGuard {
 
 }  // namespace
 
-Program::Program(Platform& platform, RefreshOptions options)
+Program::Program(Platform& platform, RefreshOptions options, bool report)
     : platform_(platform),
       options_(std::move(options)),
+      report_(report),
       addOn_(LocateAddOnFolder(platform.ExecutablePath())),
       log_(addOn_.logPath) {}
 
@@ -54,13 +57,37 @@ bool Program::Start(std::string_view buildDate) {
 void Program::Refresh() {
   if (!installation_ || refreshing_.exchange(true)) return;
   const RefreshingGuard guard(refreshing_);
-  hangarscan::Refresh(*installation_, platform_, host_, pacer_, options_).Run();
+  if (!report_) {
+    hangarscan::Refresh(*installation_, platform_, host_, pacer_, options_).Run();
+    return;
+  }
+  // The report stands between the refresh and the program's host, and hears its events.
+  RefreshReport report(host_, *installation_, platform_.LocalTime());
+  hangarscan::Refresh refresh(*installation_, platform_, report, pacer_, options_);
+  report.Follow(refresh.Tables());
+  if (!refresh.Run()) return;
+  const std::string path = ReportPath();
+  if (path.empty() || !report.Write(path))
+    host_.WriteLog("Unable to write refresh report: " + path + "\n");
 }
 
 void Program::OpenLog() {
   host_.WriteLog("Open log button clicked\n");
   const std::string path = addOn_.installRoot + "log.txt";
   if (path.size() <= kMaxPathLength) platform_.ShellOpen(path);
+}
+
+std::string Program::ReportPath() const {
+  if (addOn_.installRoot.empty()) return {};
+  return addOn_.installRoot + "refresh-report.html";
+}
+
+bool Program::OpenReport() {
+  const std::string path = ReportPath();
+  if (path.empty() || path.size() > kMaxPathLength || KindOfPath(path) != PathKind::File)
+    return false;
+  platform_.ShellOpen(path);
+  return true;
 }
 
 }  // namespace hangarscan

@@ -1,7 +1,8 @@
 // The program behind the main window, the same on every build: start-up, the refresh button and
-// the "Open log" button. It is the core's host (base/host.h) over the platform and the run log,
-// and it runs the refreshes: one at a time, each a refresh object of its own, with the progress
-// texts paced over all of them.
+// the "Open log" and "Open report" buttons. It is the core's host (base/host.h) over the platform
+// and the run log, and it runs the refreshes: one at a time, each a refresh object of its own,
+// with the progress texts paced over all of them, and after each that writes the database the
+// refresh report beside the log.
 #pragma once
 
 #include <atomic>
@@ -36,7 +37,8 @@ class ProgramHost : public Host {
 
 class Program {
  public:
-  explicit Program(Platform& platform, RefreshOptions options = {});
+  // Without `report`, refreshes write no refresh report (for measuring what it costs).
+  explicit Program(Platform& platform, RefreshOptions options = {}, bool report = true);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -54,6 +56,11 @@ class Program {
   void Refresh();
   // The "Open log" button: logs the click, then has the shell open the log.
   void OpenLog();
+  // The "Open report" button: has the shell open the refresh report, as the log is opened. False,
+  // opening nothing, while there is no report.
+  bool OpenReport();
+  // Where the refresh report is written: beside the log; empty when there is no such place.
+  std::string ReportPath() const;
 
   const AddOnFolder& AddOn() const { return addOn_; }
   // What start-up found; none before it, or when it ended the program.
@@ -62,6 +69,7 @@ class Program {
  private:
   Platform& platform_;
   RefreshOptions options_;
+  bool report_;
   AddOnFolder addOn_;
   InstallationLock lock_;
   bool claimed_ = false;

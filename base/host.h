@@ -11,6 +11,8 @@
 
 namespace hangarscan {
 
+struct RefreshCounters;
+
 enum class SourceKind { SceneryFolder, SceneryLibraryArea, AddOnPackage };
 
 // A folder the refresh walks, in walk order; the first is the scenery folder.
@@ -54,6 +56,15 @@ class Host {
   virtual void OnAirportLine(const AirportLineEvent& /*line*/) {}
   // An error of the run, as its log line words it.
   virtual void OnError(std::string_view /*logText*/) {}
+  // A folder or configuration file passed over instead of walked, with its log line.
+  virtual void OnSourceSkipped(std::string_view /*logText*/) {}
+  // The walk is over and the database is about to be replaced: the old file is still whole, and
+  // the table holds its final lines.
+  virtual void OnDatabaseReplacing() {}
+  // The database was written: the run's totals as its summary gives them, its duration as the
+  // "Completed" line gives it.
+  virtual void OnRefreshCompleted(const RefreshCounters& /*counters*/, float /*seconds*/,
+                                  int /*errorCount*/) {}
 };
 
 }  // namespace hangarscan

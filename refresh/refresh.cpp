@@ -51,8 +51,10 @@ class WalkedListing final : public ListingSink {
 
   // The notes up to the next folder to walk, or to the end.
   void LogNotes() {
-    for (; next_ < steps_.size() && steps_[next_].kind == SceneryStep::Kind::Note; ++next_)
+    for (; next_ < steps_.size() && steps_[next_].kind == SceneryStep::Kind::Note; ++next_) {
       report_.Log("%s\n", steps_[next_].text.c_str());
+      report_.TheHost().OnSourceSkipped(steps_[next_].text);
+    }
   }
 
  private:
@@ -169,6 +171,7 @@ void Refresh::ReportCompletion(float seconds) {
   report_.Log("%s\n", completed.data());
   LogSummary();
   report_.Status(TextOf(status));
+  report_.TheHost().OnRefreshCompleted(tables_->counters, seconds, report_.ErrorCount());
 }
 
 bool Refresh::Run() {
@@ -177,8 +180,9 @@ bool Refresh::Run() {
   Walk();
   // Lines replaced by add-on airports leave gaps in the table, closed once here.
   CompactAirportTable(*tables_);
-  if (!EnoughAirports() || !WriteDatabaseFile(installation_.databasePath, *tables_, report_))
-    return false;
+  if (!EnoughAirports()) return false;
+  report_.TheHost().OnDatabaseReplacing();
+  if (!WriteDatabaseFile(installation_.databasePath, *tables_, report_)) return false;
   // Unsigned difference: right across the wrap of a 32-bit millisecond clock.
   const std::uint32_t elapsed = platform_.MillisecondClock() - start;
   const auto seconds = static_cast<float>(static_cast<double>(elapsed) / 1000.0);

@@ -8,7 +8,7 @@
 namespace hangarscan {
 namespace {
 
-enum class Command { Refresh, OpenLog, About, Exit, None, Unknown };
+enum class Command { Refresh, OpenLog, OpenReport, About, Exit, None, Unknown };
 
 Command CommandOf(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t");
@@ -16,6 +16,7 @@ Command CommandOf(std::string_view line) {
   line = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
   if (line == "refresh" || line == "r") return Command::Refresh;
   if (line == "log" || line == "l") return Command::OpenLog;
+  if (line == "report" || line == "p") return Command::OpenReport;
   if (line == "about" || line == "a") return Command::About;
   if (line == "exit" || line == "x" || line == "q") return Command::Exit;
   return Command::Unknown;
@@ -27,8 +28,8 @@ void PrintWindow(std::FILE* out) {
       "This utility will refresh the WingsteadP3D Airport database\n"
       "This can be usefull if you added some new scenery in Prepar3D.\n"
       "Status: not running. Click on the button above.\n"
-      "[r] Refresh the Wingstead Airports database   [l] Open log   [a] About Quillmere...   "
-      "[x] Exit program\n",
+      "[r] Refresh the Wingstead Airports database   [l] Open log   [p] Open report   "
+      "[a] About Quillmere...   [x] Exit program\n",
       out);
   std::fflush(out);
 }
@@ -51,10 +52,25 @@ void NoteLogWithoutOpener(const AddOnFolder& addOn) {
                static_cast<int>(log.size()), log.data());
 }
 
+// Without the desktop's opener, or before a refresh wrote it, the report is not shown: say
+// where it is.
+void NoteReportNotOpened(const Program& program, bool opened) {
+  const std::string path = program.ReportPath();
+  if (!opened) {
+    std::fprintf(stderr,
+                 "No refresh report yet: a refresh that writes the database writes it to %s\n",
+                 path.c_str());
+  } else if (!PosixPlatform::OpenerOnPath()) {
+    std::fprintf(stderr, "No %s on PATH to open the refresh report: it is %s\n",
+                 PosixPlatform::Opener(), path.c_str());
+  }
+}
+
 }  // namespace
 
-int RunConsoleShell(PosixPlatform& platform, std::FILE* out, const RefreshOptions& options) {
-  Program program(platform, options);
+int RunConsoleShell(PosixPlatform& platform, std::FILE* out, const RefreshOptions& options,
+                    bool report) {
+  Program program(platform, options, report);
   if (!program.Claim()) {
     const std::string& folder = *program.AddOn().folder;
     std::fprintf(stderr, "Hangarscanv4 is already running on the installation %s: this one ends.\n",
@@ -74,6 +90,9 @@ int RunConsoleShell(PosixPlatform& platform, std::FILE* out, const RefreshOption
         program.OpenLog();
         NoteLogWithoutOpener(program.AddOn());
         break;
+      case Command::OpenReport:
+        NoteReportNotOpened(program, program.OpenReport());
+        break;
       case Command::About:
         platform.ShowMessageBox(BoxKind::Ok, "About Quillmere", "Quillmere Version 1.0");
         break;
@@ -82,7 +101,7 @@ int RunConsoleShell(PosixPlatform& platform, std::FILE* out, const RefreshOption
       case Command::None:
         break;
       case Command::Unknown:
-        std::fputs("Commands: refresh (r), log (l), about (a), exit (x or q)\n", out);
+        std::fputs("Commands: refresh (r), log (l), report (p), about (a), exit (x or q)\n", out);
         std::fflush(out);
         break;
     }

@@ -11,7 +11,8 @@ namespace hangarscan {
 
 // The process exit code: 0 after exit, 1 when installation discovery aborted, 2 when another
 // program runs on the same installation (this one then says so on the standard error stream,
-// prints no window and touches no file).
-int RunConsoleShell(PosixPlatform& platform, std::FILE* out, const RefreshOptions& options = {});
+// prints no window and touches no file). Without `report`, refreshes write no refresh report.
+int RunConsoleShell(PosixPlatform& platform, std::FILE* out, const RefreshOptions& options = {},
+                    bool report = true);
 
 }  // namespace hangarscan

@@ -180,6 +180,9 @@ void MainWindow::OnCommand(int id) {
     case IDC_OPEN_LOG:
       program_.OpenLog();
       break;
+    case IDC_OPEN_REPORT:
+      program_.OpenReport();
+      break;
     case IDOK:      // "Exit program"
     case IDCANCEL:  // Escape and the close box
       OnClose(id);

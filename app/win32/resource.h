@@ -10,6 +10,7 @@
 #define IDC_REFRESH 1000
 #define IDC_STATUS 1001
 #define IDC_OPEN_LOG 1002
+#define IDC_OPEN_REPORT 1003
 
 /* System menu command ids keep their lowest four bits clear. */
 #define IDM_ABOUTBOX 0x0010

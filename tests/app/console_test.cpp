@@ -27,8 +27,8 @@ const std::string kWindow =
     "This utility will refresh the WingsteadP3D Airport database\n"
     "This can be usefull if you added some new scenery in Prepar3D.\n"
     "Status: not running. Click on the button above.\n"
-    "[r] Refresh the Wingstead Airports database   [l] Open log   [a] About Quillmere...   "
-    "[x] Exit program\n";
+    "[r] Refresh the Wingstead Airports database   [l] Open log   [p] Open report   "
+    "[a] About Quillmere...   [x] Exit program\n";
 const std::string kReady = "Status: not running, no file refreshed. Click on the button above.\n";
 const std::string kMissingV4Box =
     ".------ Missing WingsteadP3Dv4\n"
@@ -165,7 +165,7 @@ TEST_F(ConsoleTest, AnEmptySceneryEndsWithoutErrorsInTheNoDataOutcome) {
                         ".------ About Quillmere\n"
                         "| Quillmere Version 1.0\n"
                         "'------ [OK]\n"
-                        "Commands: refresh (r), log (l), about (a), exit (x or q)\n");
+                        "Commands: refresh (r), log (l), report (p), about (a), exit (x or q)\n");
   EXPECT_EQ(LogBody(), "Prepar3D scenery path found: " + SceneryRoot() +
                            "\r\n"
                            "Init completed, ready to use OK.\r\n"
@@ -223,6 +223,23 @@ TEST_F(ConsoleTest, OpenLogWithoutTheDesktopsOpenerSaysWhereTheLogIs) {
             kWindow + kReady + "No xdg-open on PATH to open the log: it is " + root + "/log.txt\n");
   EXPECT_EQ(LogBody(), "Prepar3D scenery path found: " + SceneryRoot() +
                            "\r\nInit completed, ready to use OK.\r\nOpen log button clicked\r\n");
+}
+
+// Before any refresh there is no report to open; after one, without the desktop's opener, the
+// console says where it is.
+TEST_F(ConsoleTest, OpenReportSaysWhereTheReportIsWhenItCannotBeShown) {
+  ConfigV4("P3DROOTDIR=" + root + "/P3D\r\n");
+  Run("p\nexit\n", false);
+  EXPECT_EQ(output, kWindow + kReady +
+                        "No refresh report yet: a refresh that writes the database writes it to " +
+                        root + "/refresh-report.html\n");
+
+  WriteText(root + "/refresh-report.html", "<p>a report</p>\n");
+  Run("report\nexit\n", false);
+  EXPECT_EQ(output, kWindow + kReady + "No xdg-open on PATH to open the refresh report: it is " +
+                        root + "/refresh-report.html\n");
+  EXPECT_EQ(LogBody(), "Prepar3D scenery path found: " + SceneryRoot() +
+                           "\r\nInit completed, ready to use OK.\r\n");
 }
 
 TEST_F(ConsoleTest, AConfigurationWithoutTheKeyEndsTheProgram) {
@@ -363,8 +380,9 @@ TEST_F(ConsoleTest, ARefreshFindsTheAddOnSceneryOfAGeneratedInstallation) {
   environment = "PROGRAMDATA='" + scenery.programData + "' APPDATA='" + scenery.appData +
                 "' HOME='" + scenery.home + "' ";
 
-  Run("refresh\nexit\n");
+  Run("refresh\nreport\nexit\n");
 
+  EXPECT_EQ(Opened(), root + "/refresh-report.html");
   const std::string records = sample::DatabaseRecords(scenery);
   const std::string database = Database();
   const std::size_t header = database.find("\r\nNBRLINE=");

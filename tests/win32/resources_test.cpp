@@ -165,7 +165,7 @@ TEST(ResourcesTest, MainWindowIsLaidOutAsTheTableGivesIt) {
   const std::string button = "Button", text = "Static";
   ExpectControls(
       dialog,
-      {{IDOK, button, "Exit program", kShown | WS_TABSTOP | BS_PUSHBUTTON, {7, 95, 267, 20}},
+      {{IDOK, button, "Exit program", kShown | WS_TABSTOP | BS_PUSHBUTTON, {7, 95, 217, 20}},
        {IDC_REFRESH,
         button,
         "Refresh the Wingstead Airports database",
@@ -183,7 +183,13 @@ TEST(ResourcesTest, MainWindowIsLaidOutAsTheTableGivesIt) {
         "Status: not running. Click on the button above.",
         kShown | WS_GROUP | SS_LEFT,
         {52, 72, 262, 8}},
-       {IDC_OPEN_LOG, button, "Open log", kShown | WS_TABSTOP | BS_PUSHBUTTON, {276, 95, 37, 20}}});
+       {IDC_OPEN_LOG, button, "Open log", kShown | WS_TABSTOP | BS_PUSHBUTTON, {276, 95, 37, 20}},
+       // After the log's button in the tab order, which Tab from the refresh button reaches.
+       {IDC_OPEN_REPORT,
+        button,
+        "Open report",
+        kShown | WS_TABSTOP | BS_PUSHBUTTON,
+        {226, 95, 48, 20}}});
 }
 
 TEST(ResourcesTest, AboutBoxShowsTheIconTheNameAndOk) {

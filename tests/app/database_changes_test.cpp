@@ -1,0 +1,279 @@
+// The refresh's lines against the database file it replaces: what each line holds, what differs
+// between two lines of an airport, and the old file read, refused when it is not a database.
+#include "app/database_changes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bglwriter/bgl_writer.h"
+#include "tests/support/test_env.h"
+
+namespace hangarscan {
+namespace {
+
+struct Line {
+  std::string key = "340106283936";
+  std::string ident = "KABC";
+  std::string name = "Alpha Field";
+  std::string country = "Land";
+  std::string com = "~122.800,5;~118.100,3;";
+  std::string runways =
+      "\x80"
+      "1234;@R4,3627,16L,34R$1ISEA,110300,89$;@R2,900,5,23;";
+
+  std::string Text() const {
+    return key + ident + ";" + name + ";" + country + ";" + com + runways + "\n";
+  }
+};
+
+TEST(RecordLineTest, SplitsTheLineIntoItsParts) {
+  const std::string text = Line().Text();
+  const std::optional<RecordParts> parts = SplitRecordLine(text);
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(parts->position, "340106283936");
+  EXPECT_EQ(parts->ident, "KABC");
+  EXPECT_EQ(parts->name, "Alpha Field");
+  EXPECT_EQ(parts->country, "Land");
+  EXPECT_EQ(parts->frequencies, "~122.800,5;~118.100,3;");
+  EXPECT_EQ(parts->altitude,
+            "\x80"
+            "1234;");
+  EXPECT_EQ(parts->runways, "@R4,3627,16L,34R$1ISEA,110300,89$;@R2,900,5,23;");
+}
+
+TEST(RecordLineTest, AShortIdentAnAirportWithoutRunwaysAndASemicolonInItsName) {
+  Line line;
+  line.ident = "7A";
+  line.name = "Bay; North";
+  line.runways = "";
+  const std::string text = line.Text();
+  const std::optional<RecordParts> parts = SplitRecordLine(text);
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(parts->position, "340106283936");
+  EXPECT_EQ(parts->ident, "7A");
+  EXPECT_EQ(parts->name, "Bay");
+  EXPECT_EQ(parts->country, " North;Land");
+  EXPECT_EQ(parts->frequencies, "~122.800,5;~118.100,3;");
+  EXPECT_EQ(parts->altitude, "");
+  EXPECT_EQ(parts->runways, "");
+}
+
+TEST(RecordLineTest, ATextThatIsNoRecordLineHasNoParts) {
+  for (const char* text : {"", "\n", "garbage\n", "340106283936;name;country;\n",
+                           "340106283936KABC;name\n", "340106283936KABC;name;country;x\n"}) {
+    EXPECT_FALSE(SplitRecordLine(text)) << text;
+  }
+}
+
+TEST(RecordLineTest, AKeyOfTwelveDigitsInRangeIsAPosition) {
+  const std::optional<KeyPosition> seattle = PositionOfKey("177691347450");
+  ASSERT_TRUE(seattle);
+  EXPECT_EQ(seattle->longitude, -122309);
+  EXPECT_EQ(seattle->latitude, 47450);
+  EXPECT_TRUE(PositionOfKey("120000210000"));
+  EXPECT_TRUE(PositionOfKey("480000390000"));
+  for (const char* key : {"", "12345", "1200002100001", "119999300000", "300000390001",
+                          "-00100300000", "3000003000x0"}) {
+    EXPECT_FALSE(PositionOfKey(key)) << key;
+  }
+}
+
+struct ChangeCase {
+  const char* what;
+  Line now;
+  std::uint8_t parts;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+Line Changed(void (*change)(Line&)) {
+  Line line;
+  change(line);
+  return line;
+}
+
+class ChangedPartsTest : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedPartsTest, SaysWhatDiffers) {
+  const std::string beforeText = Line().Text();
+  const std::string nowText = GetParam().now.Text();
+  const std::optional<RecordParts> before = SplitRecordLine(beforeText);
+  const std::optional<RecordParts> now = SplitRecordLine(nowText);
+  ASSERT_TRUE(before && now);
+  EXPECT_EQ(ChangedParts(*before, *now), GetParam().parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedPartsTest,
+    ::testing::Values(
+        ChangeCase{"nothing", Line(), 0},
+        ChangeCase{"position", Changed([](Line& l) { l.key = "340107283936"; }), kChangedPosition},
+        ChangeCase{"altitude", Changed([](Line& l) { l.runways[1] = '9'; }), kChangedAltitude},
+        ChangeCase{"frequencies", Changed([](Line& l) { l.com = "~122.800,5;"; }),
+                   kChangedFrequencies},
+        ChangeCase{"a runway's length",
+                   Changed([](Line& l) { l.runways.replace(l.runways.find("3627"), 4, "3700"); }),
+                   kChangedRunways},
+        ChangeCase{"an ILS frequency", Changed([](Line& l) {
+                     l.runways.replace(l.runways.find("110300"), 6, "110500");
+                   }),
+                   kChangedIls},
+        ChangeCase{"an ILS that no longer resolves", Changed([](Line& l) {
+                     l.runways.replace(l.runways.find("$1ISEA,110300,89$"), 17,
+                                       "$ILSREPLACESTOUT1:ISEA$");
+                   }),
+                   kChangedIls},
+        ChangeCase{"a runway with its ILS gone", Changed([](Line& l) {
+                     l.runways =
+                         "\x80"
+                         "1234;@R2,900,5,23;";
+                   }),
+                   kChangedRunways | kChangedIls},
+        ChangeCase{"runways where there were none", Changed([](Line& l) { l.runways = ""; }),
+                   kChangedAltitude | kChangedRunways | kChangedIls},
+        ChangeCase{"name and country", Changed([](Line& l) {
+                     l.name = "Alpha Airfield";
+                     l.country = "Other Land";
+                   }),
+                   kChangedName | kChangedCountry},
+        ChangeCase{"all but the ident", Changed([](Line& l) {
+                     l = Line{"340200284000",
+                              "KABC",
+                              "Beta",
+                              "Elsewhere",
+                              "",
+                              "\x80"
+                              "50;@R1,800,9,27;"};
+                   }),
+                   kChangedPosition | kChangedAltitude | kChangedFrequencies | kChangedRunways |
+                       kChangedIls | kChangedName | kChangedCountry}));
+
+class PreviousDatabaseTest : public ::testing::Test {
+ protected:
+  std::string Path() const { return dir.Join("IcaoDbWgdV4.db"); }
+  void WriteDatabase(const std::string& bytes) const {
+    fixture::WriteFile(Path(), {bytes.begin(), bytes.end()});
+  }
+  // A database as the program writes it, with CR LF line ends.
+  static std::string Database(const std::vector<std::string>& lines, int count = -1) {
+    std::string text =
+        "// WARNING !!!! DO NOT EDIT THIS FILE MANUALLY  !!! RUN THE UTILITY\r\n//------\r\n"
+        "NBRLINE=" +
+        std::to_string(count < 0 ? static_cast<int>(lines.size()) : count) +
+        ";MAXLINELENGHT=120;\r\n";
+    for (std::string line : lines) {
+      line.insert(line.size() - 1, "\r");
+      text += line;
+    }
+    return text;
+  }
+  DatabaseChanges Compare(const std::vector<std::string>& now) const {
+    const std::vector<std::string_view> lines(now.begin(), now.end());
+    return CompareWithPreviousDatabase(Path(), lines);
+  }
+
+  fixture::TempDir dir;
+};
+
+Line Airport(const char* ident, const char* name) {
+  Line line;
+  line.ident = ident;
+  line.name = name;
+  return line;
+}
+
+TEST_F(PreviousDatabaseTest, MatchesAirportsByIdentTheNthLineOfAnIdentWithTheNth) {
+  Line moved = Airport("KCCC", "Gamma");
+  moved.key = "340999283936";
+  WriteDatabase(Database({Airport("KAAA", "Alpha").Text(), Airport("KBBB", "Beta one").Text(),
+                          Airport("KBBB", "Beta two").Text(), Airport("KCCC", "Gamma").Text(),
+                          Airport("KDDD", "Delta <gone>").Text()}));
+
+  const DatabaseChanges changes =
+      Compare({Airport("KAAA", "Alpha").Text(), Airport("KBBB", "Beta one").Text(),
+               Airport("KEEE", "Epsilon").Text(), moved.Text(), Airport("KBBB", "Beta two").Text(),
+               Airport("KBBB", "Beta three").Text()});
+
+  EXPECT_EQ(changes.previous, DatabaseChanges::Previous::Compared);
+  EXPECT_EQ(changes.previousLines, 5);
+  EXPECT_EQ(changes.added, (std::vector<int>{2, 5}));
+  ASSERT_EQ(changes.removed.size(), 1u);
+  EXPECT_EQ(changes.removed[0].ident, "KDDD");
+  EXPECT_EQ(changes.removed[0].name, "Delta <gone>");
+  ASSERT_EQ(changes.changed.size(), 1u);
+  EXPECT_EQ(changes.changed[0].line, 3);
+  EXPECT_EQ(changes.changed[0].parts, kChangedPosition);
+}
+
+TEST_F(PreviousDatabaseTest, AnEmptyDatabaseAgainstAnEmptyTableChangesNothing) {
+  WriteDatabase(Database({}));
+  const DatabaseChanges changes = Compare({});
+  EXPECT_EQ(changes.previous, DatabaseChanges::Previous::Compared);
+  EXPECT_TRUE(changes.added.empty() && changes.removed.empty() && changes.changed.empty());
+}
+
+TEST_F(PreviousDatabaseTest, AMissingDatabaseIsTheFirstRefreshAndAFolderCannotBeRead) {
+  EXPECT_EQ(Compare({Line().Text()}).previous, DatabaseChanges::Previous::Missing);
+  std::filesystem::create_directories(Path());
+  const DatabaseChanges folder = Compare({Line().Text()});
+  EXPECT_EQ(folder.previous, DatabaseChanges::Previous::Unreadable);
+  EXPECT_EQ(folder.why, "it is a folder");
+  EXPECT_TRUE(folder.added.empty());
+}
+
+struct DamageCase {
+  const char* what;
+  std::string bytes;
+  std::string why;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class DamagedDatabaseTest : public PreviousDatabaseTest,
+                            public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedDatabaseTest, IsRefusedWholeSayingWhere) {
+  WriteDatabase(GetParam().bytes);
+  const DatabaseChanges changes = Compare({Line().Text()});
+  EXPECT_EQ(changes.previous, DatabaseChanges::Previous::Damaged);
+  EXPECT_EQ(changes.why, GetParam().why);
+  EXPECT_TRUE(changes.added.empty() && changes.removed.empty() && changes.changed.empty());
+}
+
+const std::string kGood = Line().Text();
+const std::string kHeader = "// WARNING\r\n//---\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedDatabaseTest,
+    ::testing::Values(
+        DamageCase{"an empty file", "", "line 1 is not the header of a database"},
+        DamageCase{"another file", "an older database\r\n",
+                   "line 1 is not the header of a database"},
+        DamageCase{"no count", kHeader + "NBRLINE=;MAXLINELENGHT=10;\r\n",
+                   "line 3 is not \"NBRLINE=...;MAXLINELENGHT=...;\""},
+        DamageCase{"a count beyond the table", kHeader + "NBRLINE=50001;MAXLINELENGHT=10;\r\n",
+                   "line 3 is not \"NBRLINE=...;MAXLINELENGHT=...;\""},
+        DamageCase{"cut after its lines", kHeader + "NBRLINE=3;MAXLINELENGHT=10;\r\n" + kGood,
+                   "it ends after 1 of its 3 airport lines"},
+        DamageCase{"more lines than announced",
+                   kHeader + "NBRLINE=1;MAXLINELENGHT=10;\r\n" + kGood + kGood,
+                   "it holds more than the 1 airport lines its header announces"},
+        DamageCase{"a line too long",
+                   kHeader + "NBRLINE=1;MAXLINELENGHT=10;\r\n" + std::string(1200, 'x') + "\r\n",
+                   "line 4 is longer than 999 characters"},
+        DamageCase{"a last line cut short",
+                   kHeader + "NBRLINE=1;MAXLINELENGHT=10;\r\n" + kGood.substr(0, 30),
+                   "line 4 is cut short"},
+        DamageCase{"a line that is no airport's",
+                   kHeader + "NBRLINE=2;MAXLINELENGHT=10;\r\n" + kGood + "garbage\r\n",
+                   "line 5 is not an airport line"}));
+
+}  // namespace
+}  // namespace hangarscan

@@ -1,0 +1,421 @@
+// The refresh report of the program's refreshes, read back from the page: which source gave
+// which line, what changed since the refresh before, a report that cannot be written, and that
+// the database and the log are the same with the report as without it.
+#include "app/refresh_report.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "bgl/file_tables.h"
+#include "bglwriter/airport_records.h"
+#include "bglwriter/bgl_writer.h"
+#include "bglwriter/name_list_records.h"
+#include "platform/file_hooks.h"
+#include "tests/support/test_env.h"
+
+namespace hangarscan {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = PlatformEvent::Kind;
+
+constexpr int kStockAirports = 10000;  // the fewest the database is written for
+constexpr int kAirportsPerFile = 790;
+
+struct TestAirport {
+  std::string ident;
+  std::string name;
+  double latitude = 0;
+  double longitude = 0;
+  bool replaces = false;  // carries the DeleteAirport record design tools write
+};
+
+// "K" and three base-36 digits: 46,656 idents.
+std::string StockIdent(int i) {
+  constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string ident = "K";
+  for (int divisor : {36 * 36, 36, 1})
+    ident += kDigits[static_cast<std::size_t>(i / divisor % 36)];
+  return ident;
+}
+
+TestAirport StockAirport(int i) {
+  return {StockIdent(i), "S0 Stock " + std::to_string(i), -60 + (i % 100) * 1.2,
+          -170 + (i / 100) * 3.4};
+}
+
+void WriteAirportFile(const std::string& path, const std::vector<TestAirport>& airports) {
+  fixture::BglFile file;
+  std::vector<fixture::ByteList> records;
+  fixture::NameListContent names;
+  names.countries.names = {"Country"};
+  names.cities.names = {"City"};
+  for (const TestAirport& airport : airports) {
+    fixture::AirportFixedPart fixed;
+    fixed.ident = fixture::ShiftedIdent(airport.ident);
+    fixed.latitude = fixture::LatitudeField(airport.latitude);
+    fixed.longitude = fixture::LongitudeField(airport.longitude);
+    std::vector<fixture::ByteList> subRecords = {fixture::Runway()};
+    if (airport.replaces) subRecords.push_back(fixture::DeleteAirport());
+    records.push_back(fixture::AirportRecord(fixed, subRecords));
+    names.entries.push_back(
+        {fixed.ident, 0, 0, static_cast<std::uint16_t>(names.airportNames.names.size())});
+    names.airportNames.names.push_back(airport.name);
+  }
+  fixture::AddAirports(file.AddSection(kSectionAirport), records);
+  fixture::AddNameList(file.AddSection(kSectionNameList), fixture::NameListRecord(names));
+  fs::create_directories(fs::path(path).parent_path());
+  file.WriteTo(path);
+}
+
+std::string ReadText(const std::string& path) {
+  const auto bytes = fixture::ReadFileBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  fixture::WriteFile(path, {text.begin(), text.end()});
+}
+
+// The cells of each row of the table's body, as the page writes them.
+std::vector<std::vector<std::string>> Rows(const std::string& page, const std::string& table) {
+  std::vector<std::vector<std::string>> rows;
+  const std::size_t start = page.find("<table id=\"" + table + "\">");
+  if (start == std::string::npos) return rows;
+  const std::size_t body = page.find("<tbody>", start);
+  const std::size_t end = page.find("</tbody>", body);
+  const std::string text = page.substr(body, end - body);
+  const std::regex row("<tr>(.*?)</tr>");
+  const std::regex cell("<td[^>]*>(.*?)</td>");
+  for (auto r = std::sregex_iterator(text.begin(), text.end(), row); r != std::sregex_iterator();
+       ++r) {
+    const std::string cells = (*r)[1];
+    std::vector<std::string>& out = rows.emplace_back();
+    for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cell);
+         c != std::sregex_iterator(); ++c) {
+      out.push_back((*c)[1]);
+    }
+  }
+  return rows;
+}
+
+std::vector<std::string> FirstCells(const std::string& page, const std::string& table) {
+  std::vector<std::string> cells;
+  for (const std::vector<std::string>& row : Rows(page, table))
+    cells.push_back(row.at(0));
+  return cells;
+}
+
+// The airports the map's script draws: position, source, added, ident and name.
+struct MapPoint {
+  int longitude;
+  int latitude;
+  int source;
+  bool added;
+  std::string ident;
+  std::string name;
+};
+
+std::vector<MapPoint> MapPoints(const std::string& page) {
+  std::vector<MapPoint> points;
+  const std::size_t start = page.find("const AIRPORTS = [");
+  std::istringstream data(page.substr(start, page.find("];", start) - start));
+  const std::regex point(
+      R"re(\[(-?\d+),(-?\d+),(-?\d+),([01]),"((?:[^"\\]|\\.)*)","((?:[^"\\]|\\.)*)"\],)re");
+  std::string line;
+  while (std::getline(data, line)) {
+    for (auto p = std::sregex_iterator(line.begin(), line.end(), point);
+         p != std::sregex_iterator(); ++p) {
+      const std::smatch& match = *p;
+      points.push_back({std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]),
+                        match[4] == "1", match[5], match[6]});
+    }
+  }
+  return points;
+}
+
+class RefreshReportTest : public fixture::CoreTest {
+ protected:
+  RefreshReportTest() {
+    platform->executablePath = dir.Join("Utilities/Hangarscanv4");
+    fs::create_directories(dir.Join("Utilities"));
+    WriteText(dir.Join("Bin/Prepar3DPathv4.cfg"),
+              "[Prepar3D]\r\nP3DROOTDIR=" + dir.Join("P3D") + "\r\n");
+    platform->SetKnownFolder(KnownFolder::Documents, dir.Join("Documents"));
+    std::vector<TestAirport> file;
+    for (int i = 0; i < kStockAirports; ++i) {
+      file.push_back(StockAirport(i));
+      if (file.size() == kAirportsPerFile || i + 1 == kStockAirports) {
+        std::string name = std::to_string(100000 + i);
+        name[0] = 'X';  // in walk order
+        WriteAirportFile(dir.Join("P3D/scenery/World/AP" + name + ".bgl"), file);
+        file.clear();
+      }
+    }
+  }
+
+  void InstallPackage(const std::string& name, const std::vector<TestAirport>& airports) {
+    const std::string folder = dir.Join("Documents/Prepar3D v4 Add-ons/" + name);
+    WriteText(folder + "/add-on.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SimBase.Document Type=\"AddOnXml\" "
+              "version=\"4,0\" id=\"add-on\">\r\n  <AddOn.Name>" +
+                  name +
+                  "</AddOn.Name>\r\n  <AddOn.Component>\r\n    <Category>Scenery</Category>\r\n "
+                  "   <Path>scenery</Path>\r\n  </AddOn.Component>\r\n</SimBase.Document>\r\n");
+    WriteAirportFile(folder + "/scenery/ADE_P3D_000.bgl", airports);
+  }
+
+  // One refresh by a program started anew; the page it left, empty when none.
+  std::string Refresh(bool report = true) {
+    Program program(*platform, {}, report);
+    EXPECT_TRUE(program.Start());
+    program.Refresh();
+    return fs::exists(ReportPath()) ? ReadText(ReportPath()) : std::string();
+  }
+
+  std::string ReportPath() const { return dir.Join("refresh-report.html"); }
+  std::string DatabasePath() const { return dir.Join("Bin/IcaoDbWgdV4.db"); }
+};
+
+TEST_F(RefreshReportTest, TheFirstRefreshSaysThereWasNoPreviousDatabase) {
+  const std::string page = Refresh();
+
+  for (const char* id : {"run", "sources", "changes", "map", "errors"})
+    EXPECT_NE(page.find(std::string("<section id=\"") + id + "\">"), std::string::npos) << id;
+  EXPECT_NE(page.find("There was no previous database"), std::string::npos);
+  EXPECT_EQ(page.find("<table id=\"added\">"), std::string::npos);
+  EXPECT_FALSE(fs::exists(ReportPath() + ".tmp"));
+  // One page, nothing fetched: no link, source or URL of any resource.
+  for (const char* fetch : {"src=", "href=\"http", "url(", "@import", "<link"})
+    EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
+
+  const std::vector<std::vector<std::string>> sources = Rows(page, "source-list");
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_EQ(sources[0][1], "Scenery folder");
+  EXPECT_EQ(sources[0][3], dir.Join("P3D/scenery"));
+  EXPECT_EQ(sources[0][5], std::to_string(kStockAirports));
+  const std::vector<MapPoint> points = MapPoints(page);
+  ASSERT_EQ(points.size(), static_cast<std::size_t>(kStockAirports));
+  // Thousandths of a degree, as the line's position key holds them.
+  EXPECT_EQ(points[1].ident, "K001");
+  EXPECT_NEAR(points[1].latitude, -58800, 1);
+  EXPECT_NEAR(points[1].longitude, -170000, 1);
+}
+
+TEST_F(RefreshReportTest, APackageInstalledBetweenTwoRefreshesIsWhatTheSecondAdded) {
+  Refresh();
+  InstallPackage("Harbour Field", {{"H001", "Caf\xE9 <Nord> & \"Sud\"", 10, 10},
+                                   {"H002", "Harbour Two", 11, 10},
+                                   {"K005", "Harbour Stock", 12, 10, true},
+                                   {"H003", "Harbour Three", 13, 10}});
+
+  const std::string page = Refresh();
+
+  EXPECT_EQ(FirstCells(page, "added"), (std::vector<std::string>{"H001", "H002", "H003"}));
+  EXPECT_TRUE(Rows(page, "removed").empty());
+  const std::vector<std::vector<std::string>> changed = Rows(page, "changed");
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0],
+            (std::vector<std::string>{"K005", "Harbour Stock", "Harbour Field", "position, name"}));
+  const std::vector<std::vector<std::string>> added = Rows(page, "added");
+  EXPECT_EQ(added[0],
+            (std::vector<std::string>{"H001", "Caf\xC3\xA9 &lt;Nord&gt; &amp; &quot;Sud&quot;",
+                                      "Harbour Field"}));
+
+  const std::vector<std::vector<std::string>> sources = Rows(page, "source-list");
+  ASSERT_EQ(sources.size(), 2u);
+  EXPECT_EQ(sources[1], (std::vector<std::string>{
+                            "2", "Add-on package", "Harbour Field",
+                            dir.Join("Documents/Prepar3D v4 Add-ons/Harbour Field/scenery"), "1",
+                            "4", "1", "0", "0"}));
+  int addedPoints = 0;
+  for (const MapPoint& point : MapPoints(page))
+    addedPoints += point.added ? 1 : 0;
+  EXPECT_EQ(addedPoints, 3);
+}
+
+// Each line is credited to the source whose airport it is, through replacements of lines held
+// twice and replacements of replacements; the names here say which source that is.
+TEST_F(RefreshReportTest, EachLineIsCreditedToTheSourceItCameFrom) {
+  WriteAirportFile(dir.Join("P3D/scenery/World/ZZZ.bgl"), {{"K001", "S0 Stock again", 1, 1}});
+  InstallPackage("S1 Pack", {{"K001", "S1 Replaces", 2, 2, true},
+                             {"P100", "S1 New", 3, 3},
+                             {"P101", "S1 New too", 4, 4}});
+  InstallPackage("S2 Pack", {{"K001", "S2 Replaces again", 5, 5, true},
+                             {"P100", "S2 Held twice", 6, 6},
+                             {"P200", "S2 New", 7, 7}});
+
+  const std::string page = Refresh();
+
+  const std::vector<MapPoint> points = MapPoints(page);
+  ASSERT_EQ(points.size(), static_cast<std::size_t>(kStockAirports + 4));
+  for (const MapPoint& point : points)
+    EXPECT_EQ(point.name.substr(0, 2), "S" + std::to_string(point.source)) << point.name;
+  EXPECT_EQ(points[1].name, "S2 Replaces again");
+  const std::vector<std::vector<std::string>> sources = Rows(page, "source-list");
+  ASSERT_EQ(sources.size(), 3u);
+  // Lines in the database, airports replaced.
+  EXPECT_EQ(sources[0][5], std::to_string(kStockAirports - 1));
+  EXPECT_EQ(sources[1][5], "2");
+  EXPECT_EQ(sources[1][6], "1");
+  EXPECT_EQ(sources[2][5], "3");
+  EXPECT_EQ(sources[2][6], "1");
+}
+
+TEST_F(RefreshReportTest, ADamagedPreviousDatabaseGivesAReportWithoutChangesSayingWhy) {
+  WriteText(DatabasePath(), "an older database\r\n");
+  const std::string page = Refresh();
+  EXPECT_NE(page.find("The previous database is damaged (line 1 is not the header of a "
+                      "database), so no changes are shown."),
+            std::string::npos);
+  for (const char* table : {"added", "removed", "changed"})
+    EXPECT_EQ(page.find(std::string("<table id=\"") + table + "\">"), std::string::npos);
+  EXPECT_EQ(MapPoints(page).size(), static_cast<std::size_t>(kStockAirports));
+}
+
+TEST_F(RefreshReportTest, TheErrorsOfTheRunAreListedAsTheLogWordsThem) {
+  WriteText(dir.Join("P3D/scenery/World/SHORT.BGL"), "abc");
+  const std::string page = Refresh();
+  // The log holds "\r\n Error reading 'BGLHEADER' !!!\r\r\n  Bypassing this BGL: ...": the page
+  // shows the lines of that, each ended once.
+  const std::string path = dir.Join("P3D/scenery/World/SHORT.BGL");
+  ASSERT_NE(ReadText(dir.Join("log.txt"))
+                .find("Error reading 'BGLHEADER' !!!\r\r\n  Bypassing this BGL: " + path),
+            std::string::npos);
+  EXPECT_NE(page.find("<pre>Error reading &#39;BGLHEADER&#39; !!!\r\n  Bypassing this BGL: " +
+                      path + "</pre>"),
+            std::string::npos);
+  EXPECT_EQ(Rows(page, "source-list")[0][8], "1");
+}
+
+TEST_F(RefreshReportTest, ARefreshThatWritesNoDatabaseWritesNoReport) {
+  fs::remove_all(dir.Join("P3D/scenery/World"));
+  EXPECT_EQ(Refresh(), "");
+}
+
+TEST_F(RefreshReportTest, ADatabaseThatCannotBeWrittenLeavesTheEarlierReportAsItWas) {
+  WriteText(ReportPath(), "an earlier report");
+  fs::create_directories(DatabasePath() + ".tmp");
+  EXPECT_EQ(Refresh(), "an earlier report");
+  EXPECT_EQ(platform->Only(Kind::Box).back().text, "Error unable to open outfile IcaoDbWgdV4.db");
+}
+
+TEST_F(RefreshReportTest, TheDatabaseAndTheLogAreTheSameWithTheReportAsWithout) {
+  InstallPackage("Harbour Field", {{"K005", "Harbour Stock", 12, 10, true}});
+  for (const bool previous : {false, true}) {
+    SCOPED_TRACE(previous ? "over a previous database" : "the first refresh");
+    std::vector<std::string> databases, logs;
+    for (const bool report : {false, true}) {
+      if (previous) {
+        Refresh(false);
+      } else {
+        fs::remove(DatabasePath());
+      }
+      fs::remove(ReportPath());
+      Refresh(report);
+      databases.push_back(ReadText(DatabasePath()));
+      logs.push_back(ReadText(dir.Join("log.txt")));
+      EXPECT_EQ(fs::exists(ReportPath()), report);
+    }
+    EXPECT_EQ(databases[0], databases[1]);
+    EXPECT_EQ(logs[0], logs[1]);
+  }
+}
+
+TEST_F(RefreshReportTest, TheOpenReportButtonOpensThePageOnceThereIsOne) {
+  Program program(*platform);
+  ASSERT_TRUE(program.Start());
+  EXPECT_FALSE(program.OpenReport());
+  EXPECT_TRUE(platform->Only(Kind::ShellOpen).empty());
+  program.Refresh();
+  platform->events.clear();
+  EXPECT_TRUE(program.OpenReport());
+  EXPECT_EQ(platform->events,
+            (std::vector<PlatformEvent>{{Kind::ShellOpen, BoxKind::Ok, "", ReportPath()}}));
+}
+
+// What a refresh left: the database, the log, the boxes and status texts, the report.
+struct Outcome {
+  std::string database;
+  std::string log;
+  std::vector<PlatformEvent> shown;
+  std::string report;
+  bool temporaryLeft = false;
+  int operations = 0;
+};
+
+class ReportFaultTest : public RefreshReportTest {
+ protected:
+  // A refresh from the same start every time (a database and a report of an earlier one) with
+  // `plan` armed from the refresh's start to its end.
+  Outcome Run(bool report, FileFaultPlan plan) {
+    WriteText(DatabasePath(), previousDatabase);
+    WriteText(ReportPath(), kEarlierReport);
+    Program program(*platform, {}, report);
+    EXPECT_TRUE(program.Start());
+    platform->events.clear();
+    ArmFileFault(plan);
+    program.Refresh();
+    Outcome outcome;
+    outcome.operations = FileOpsSinceArmed();
+    ArmFileFault({});
+    outcome.database = ReadText(DatabasePath());
+    outcome.log = ReadText(dir.Join("log.txt"));
+    for (const PlatformEvent& event : platform->events) {
+      if (event.kind == Kind::Box || event.kind == Kind::Status) outcome.shown.push_back(event);
+    }
+    outcome.report = ReadText(ReportPath());
+    outcome.temporaryLeft = fs::exists(ReportPath() + ".tmp");
+    return outcome;
+  }
+
+  void SetUp() override {
+    Refresh(false);
+    previousDatabase = ReadText(DatabasePath());
+  }
+
+  static inline const std::string kEarlierReport = "<p>An earlier report</p>\n";
+  std::string previousDatabase;
+};
+
+// The report's file operations come after every other of the refresh: each is made to fail in
+// turn, and each of its writes from there on, as on a disk that filled up.
+TEST_F(ReportFaultTest, AReportThatCannotBeWrittenAddsOneLogLineAndChangesNothingElse) {
+  const Outcome without = Run(false, {});
+  const Outcome with = Run(true, {});
+  ASSERT_NE(with.report, kEarlierReport);
+  ASSERT_EQ(with.log, without.log);
+  ASSERT_GE(with.operations, without.operations + 5);  // open, writes, flush, close, rename
+  const std::string failure = "Unable to write refresh report: " + ReportPath() + "\r\n";
+  auto expectKept = [&](const Outcome& run) {
+    EXPECT_EQ(run.database, with.database);
+    EXPECT_EQ(run.shown, with.shown);
+    EXPECT_EQ(run.report, kEarlierReport);
+    EXPECT_FALSE(run.temporaryLeft);
+  };
+  for (int n = without.operations + 1; n <= with.operations; ++n) {
+    SCOPED_TRACE("operation " + std::to_string(n));
+    const Outcome run = Run(true, {n, false, FileOp::Open, false});
+    expectKept(run);
+    EXPECT_EQ(run.log, without.log + failure);
+  }
+  const int writesWithout = Run(false, {0, true, FileOp::Write, false}).operations;
+  const int writesWith = Run(true, {0, true, FileOp::Write, false}).operations;
+  for (int n = writesWithout + 1; n <= writesWith; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " and on");
+    const Outcome run = Run(true, {n, true, FileOp::Write, true});
+    expectKept(run);
+    // The log's own write fails too.
+    EXPECT_EQ(run.log, without.log);
+  }
+}
+
+}  // namespace
+}  // namespace hangarscan
