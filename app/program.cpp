@@ -1,7 +1,7 @@
 #include "app/program.h"
 
-#include "env/scenery_discovery.h"
 #include "app/refresh_report.h"
+#include "env/scenery_discovery.h"
 #include "platform/path_query.h"
 
 namespace hangarscan {

@@ -54,7 +54,6 @@ struct SceneryStep {
 std::vector<SceneryStep> DiscoverSceneryFolders(Platform& platform, const std::string& sceneryRoot,
                                                 const std::string& prepar3dRoot);
 
-
 // The key folders are compared by: the path as the system resolves it, lexically normalised,
 // case-folded where the system ignores case. Two programs compare their add-on folders so too.
 std::string FolderKey(const std::string& folder);

@@ -200,8 +200,8 @@ TEST_F(ReadAheadTest, EveryFileTheWalkDecodesIsServedFromOneListing) {
                                           "a2.Bgl"};
   for (const std::string& name : names) {
     fixture::BglFile file;
-    fixture::AddAirports(file.AddSection(kSectionAirport), {fixture::AirportRecord(
-                                                               fixture::AirportFixedPart{})});
+    fixture::AddAirports(file.AddSection(kSectionAirport),
+                         {fixture::AirportRecord(fixture::AirportFixedPart{})});
     const std::string path = dir.Join("P3D/" + name);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     file.WriteTo(path);
