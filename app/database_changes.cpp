@@ -290,16 +290,10 @@ std::uint8_t ChangedParts(const RecordParts& before, const RecordParts& now) {
   return parts;
 }
 
-DatabaseChanges CompareWithPreviousDatabase(const std::string& path,
-                                            std::span<const std::string_view> lines) {
-  const PathKind kind = KindOfPath(path);
-  if (kind == PathKind::Missing) return Refused(DatabaseChanges::Previous::Missing, {});
-  if (kind == PathKind::Folder)
-    return Refused(DatabaseChanges::Previous::Unreadable, "it is a folder");
-  BinaryInFile file;
-  if (!file.Open(path))
-    return Refused(DatabaseChanges::Previous::Unreadable, "it cannot be opened");
+namespace {
 
+// The lines of an open database compared with the new ones.
+DatabaseChanges CompareLines(BinaryInFile& file, std::span<const std::string_view> lines) {
   LineReader reader(file);
   std::string_view line;
   for (int number = 1; number <= 2; ++number) {
@@ -347,6 +341,23 @@ DatabaseChanges CompareWithPreviousDatabase(const std::string& path,
   changes.added = now.Unmatched();
   std::sort(changes.changed.begin(), changes.changed.end(),
             [](const ChangedAirport& a, const ChangedAirport& b) { return a.line < b.line; });
+  return changes;
+}
+
+}  // namespace
+
+DatabaseChanges CompareWithPreviousDatabase(const std::string& path,
+                                            std::span<const std::string_view> lines) {
+  const PathKind kind = KindOfPath(path);
+  if (kind == PathKind::Missing) return Refused(DatabaseChanges::Previous::Missing, {});
+  if (kind == PathKind::Folder)
+    return Refused(DatabaseChanges::Previous::Unreadable, "it is a folder");
+  BinaryInFile file;
+  if (!file.Open(path))
+    return Refused(DatabaseChanges::Previous::Unreadable, "it cannot be opened");
+  DatabaseChanges changes = CompareLines(file, lines);
+  // A read that failed looks like the file's end: what came before it is not the whole file.
+  if (file.Failed()) return Refused(DatabaseChanges::Previous::Unreadable, "a read of it failed");
   return changes;
 }
 

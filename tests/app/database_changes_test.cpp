@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bglwriter/bgl_writer.h"
+#include "platform/file_hooks.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -224,6 +225,32 @@ TEST_F(PreviousDatabaseTest, AMissingDatabaseIsTheFirstRefreshAndAFolderCannotBe
   EXPECT_EQ(folder.previous, DatabaseChanges::Previous::Unreadable);
   EXPECT_EQ(folder.why, "it is a folder");
   EXPECT_TRUE(folder.added.empty());
+}
+
+// A read of the previous database that fails, at any of its reads and in any way, gives a report
+// without changes: never a comparison with part of a database.
+TEST_F(PreviousDatabaseTest, AFailingReadGivesNoChanges) {
+  WriteDatabase(Database({Airport("KAAA", "Alpha").Text(), Airport("KBBB", "Beta").Text()}));
+  const std::vector<std::string> now = {Airport("KAAA", "Alpha").Text(),
+                                        Airport("KCCC", "Gamma").Text()};
+  ArmReadFault({});
+  ASSERT_EQ(Compare(now).previous, DatabaseChanges::Previous::Compared);
+  const int reads = ReadsSinceArmed();
+  ASSERT_GT(reads, 1);
+  for (const ReadFault fault : {ReadFault::Error, ReadFault::Short}) {
+    for (const bool sticky : {false, true}) {
+      for (int nth = 1; nth <= reads; ++nth) {
+        SCOPED_TRACE(std::to_string(nth) + (sticky ? " on" : "") +
+                     (fault == ReadFault::Short ? ", short" : ""));
+        ArmReadFault({nth, fault, sticky});
+        const DatabaseChanges changes = Compare(now);
+        ArmReadFault({});
+        EXPECT_NE(changes.previous, DatabaseChanges::Previous::Compared);
+        EXPECT_FALSE(changes.why.empty());
+        EXPECT_TRUE(changes.added.empty() && changes.removed.empty() && changes.changed.empty());
+      }
+    }
+  }
 }
 
 struct DamageCase {
