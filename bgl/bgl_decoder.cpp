@@ -125,6 +125,7 @@ bool BglDecoder::Open(std::string_view path) {
   current_.Close();
   cursor_ = {};
   const FileImage* image = readAhead_ != nullptr ? readAhead_->Take(path) : nullptr;
+  opening_ = std::chrono::steady_clock::now();
   // A path that does not fit the path buffer cannot be opened as asked; report it as unopenable.
   if (path.size() < path_.size()) {
     CopyText(path_, path);
@@ -141,6 +142,9 @@ bool BglDecoder::Open(std::string_view path) {
 Flow BglDecoder::ReadSectionTable() {
   std::array<std::uint8_t, kBglHeaderBytes> header{};
   if (!CheckedRead("BGLHEADER", header)) return Flow::Abandon;
+  // How soon a file read here gives its first bytes tells the read-ahead whether the disk is met.
+  if (readAhead_ != nullptr && cursor_.image == nullptr)
+    readAhead_->Opened(std::chrono::steady_clock::now() - opening_);
   BglFileTables& file = *file_;
   file.sectionCount = U32At(header, 20);
   if (file.sectionCount > kMaxSections) {

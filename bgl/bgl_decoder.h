@@ -8,6 +8,7 @@
 // reports through its reporter. Its working storage is its own (bgl/file_tables.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -118,6 +119,7 @@ class BglDecoder {
   PathText path_{};
   ReadAheadCursor cursor_;
   ReadAhead* readAhead_ = nullptr;
+  std::chrono::steady_clock::time_point opening_;  // of the current file
   int source_ = 0;
 };
 

@@ -29,6 +29,18 @@ std::optional<std::span<const std::uint8_t>> FileImage::Find(std::uint64_t offse
 
 namespace {
 
+// Where an entry of the listing stands. A file read ahead is surveyed (its regions found), then
+// read once its turn at the budget comes; any other entry is done when listed.
+enum class Stage {
+  Free,       // the place holds no entry
+  Listed,     // a file to read ahead
+  Surveying,  // a reader finds its regions
+  Surveyed,   // waits for its turn at the budget
+  Reading,    // a reader reads its regions
+  Done,       // its reading is over, or it is no file
+  Left,       // a file left to the decoder, while reads come at memory speed
+};
+
 // One entry of the listing, in a ring of them.
 struct Entry {
   enum class Kind { Folder, File, Unlistable };
@@ -36,13 +48,22 @@ struct Entry {
   Kind kind = Kind::File;
   int folder = 0;    // Folder: the index of the folder whose walk begins
   std::string path;  // File: the file; Unlistable: the folder
+  Stage stage = Stage::Free;
   FileImage image;
+  std::size_t bytes = 0;    // its regions' bytes, once surveyed
   std::uint64_t block = 0;  // of the read-ahead's buffer, while image.bytes lies in it
-  bool listed = false;      // holds an entry of the listing; false once released
-  bool busy = false;        // a reader works on it
-  bool done = false;        // its reading is over, whatever came of it
   bool usable = false;      // the image holds the file's plan as it stood
 };
+
+// A reader works on the entry: its path and image are the reader's until it is done.
+bool Busy(const Entry& entry) {
+  return entry.stage == Stage::Surveying || entry.stage == Stage::Reading;
+}
+
+// Nothing more is read of the entry ahead: the decoder may take it.
+bool Over(const Entry& entry) {
+  return entry.stage == Stage::Done || entry.stage == Stage::Left;
+}
 
 // Finds a file's regions: reads its tables and notes what the plan needs, up to a number of
 // bytes, the regions an image holds, and the end of the file.
@@ -53,11 +74,15 @@ class Survey final : public ReadPlanReader {
 
   std::span<const std::uint8_t> Table(std::uint64_t offset, std::uint32_t count) override {
     if (count > scratch_.size() || !Note(offset, count) || !file_.Seek(offset)) return {};
-    return std::span(scratch_).first(file_.Read(scratch_.data(), count));
+    const std::size_t read = file_.Read(scratch_.data(), count);
+    if (!firstRead_) firstRead_ = std::chrono::steady_clock::now();
+    return std::span(scratch_).first(read);
   }
   bool Data(std::uint64_t offset, std::uint32_t count) override { return Note(offset, count); }
 
   std::size_t Bytes() const { return bytes_; }
+  // When the file's first bytes arrived; none when nothing was read.
+  std::optional<std::chrono::steady_clock::time_point> FirstRead() const { return firstRead_; }
 
  private:
   // Keeps [offset, offset + count) within the file; false when it does not fit.
@@ -85,11 +110,12 @@ class Survey final : public ReadPlanReader {
   FileImage& image_;
   std::size_t maxBytes_;
   std::size_t bytes_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> firstRead_;
   std::array<std::uint8_t, kMaxSections * kSectionPointerBytes> scratch_;
   static_assert(kSubSecPtrEntries * kSubSecPtrBytes <= kMaxSections * kSectionPointerBytes);
 };
 
-bool ReadRegions(BinaryInFile& file, FileImage& image, std::uint8_t* bytes) {
+bool ReadRegions(BinaryInFile& file, const FileImage& image, std::uint8_t* bytes) {
   for (int i = 0; i < image.regionCount; ++i) {
     const FileImage::Region& region = image.regions[i];
     const auto size = static_cast<std::size_t>(region.size);
@@ -100,13 +126,8 @@ bool ReadRegions(BinaryInFile& file, FileImage& image, std::uint8_t* bytes) {
 
 }  // namespace
 
-// A read of a file's plan that took no longer than this, plus this much a byte, came from memory:
-// a disk takes longer for its first read alone, and the page cache copies a gigabyte a second
-// even on a busy machine.
-constexpr auto kMemoryReadBase = std::chrono::microseconds(250);
-constexpr double kMemoryReadNanosecondsPerByte = 2.0;
-// The files count as cached while this many of the last kReadsWatched reads came from memory: a
-// read slowed by the scheduler now and then does not undo it.
+// The files count as cached while this many of the last kReadsWatched first reads came from
+// memory: a read slowed by the scheduler now and then does not undo it.
 constexpr int kReadsWatched = 16;
 constexpr int kCachedReads = 12;
 
@@ -176,8 +197,11 @@ class ReadAhead::Pool {
         folders_(folders.begin(), folders.end()),
         limits_(limits),
         ring_(std::max<std::size_t>(limits.files, 1)),
+        refill_(std::max<std::size_t>(ring_.size() / 4, 1)),
         buffer_(limits.budgetBytes, ring_.size()) {
     limits_.readers = std::max(limits_.readers, 1);
+    // A file's bytes must fit the budget once every file before it gave its own back.
+    limits_.fileBytes = std::min(limits_.fileBytes, limits_.budgetBytes);
   }
 
   void Start() {
@@ -190,7 +214,7 @@ class ReadAhead::Pool {
     {
       const std::lock_guard lock(mutex_);
       stopping_ = true;
-      for (std::condition_variable* wake : {&scoutWake_, &workWake_, &ticketWake_, &decoderWake_})
+      for (std::condition_variable* wake : {&scoutWake_, &workWake_, &decoderWake_})
         wake->notify_all();
     }
     scout_.join();
@@ -216,78 +240,133 @@ class ReadAhead::Pool {
     return image;
   }
 
+  void Opened(std::chrono::steady_clock::duration firstRead) {
+    const std::lock_guard lock(mutex_);
+    Observe(firstRead);
+  }
+
  private:
   class ScoutWalker;
 
   Entry& At(std::uint64_t sequence) { return ring_[sequence % ring_.size()]; }
 
+  // The scout, once it waits for the ring, goes on when a quarter of it is free, not at every
+  // entry passed: one wake for many entries.
+  bool RoomForScout() {
+    const Entry& next = At(listed_);
+    return next.stage == Stage::Free && listed_ - releasedUpTo_ + refill_ <= ring_.size();
+  }
+
   void Release(Entry& entry) {
     if (entry.image.bytes != nullptr) buffer_.Give(entry.block);
     entry.image.bytes = nullptr;
-    entry.listed = false;
-    ticketWake_.notify_all();
-    scoutWake_.notify_one();
+    entry.stage = Stage::Free;
+    WakeReaderIfDue();
+    if (scoutWaits_ && RoomForScout()) scoutWake_.notify_one();
   }
 
-  // Gives up the entries before the decoder's place that it or their reader need no more.
+  // Gives up the entries the decoder passed that no reader works on; a reader gives up its own.
   void ReleasePassed() {
     const std::uint64_t end = std::min(firstWanted_, listed_);
     for (; releasedUpTo_ < end; ++releasedUpTo_) {
       Entry& entry = At(releasedUpTo_);
-      if (entry.sequence == releasedUpTo_ && entry.listed && entry.done) Release(entry);
+      if (entry.sequence == releasedUpTo_ && entry.stage != Stage::Free && !Busy(entry))
+        Release(entry);
     }
   }
 
-  // Whether a reader reads the entry's file ahead: not once the table is full, and while reads
-  // come at memory speed only one file in kProbeEvery.
-  bool Wanted(const Entry& entry) const {
-    return entry.kind == Entry::Kind::File && !stopReading_ &&
-           (!Cached() || entry.sequence % kProbeEvery == 0);
+  // Whether a file is to be read ahead: not once the table is full, nor while reads come at
+  // memory speed, when the decoder reads as fast itself.
+  bool Wanted() const { return !stopReading_ && fastReads_ < kCachedReads; }
+
+  void Observe(std::chrono::steady_clock::duration firstRead) {
+    const bool wanted = Wanted();
+    bool& watched = watched_[observed_++ % kReadsWatched];
+    fastReads_ -= watched ? 1 : 0;
+    watched = firstRead <= limits_.memoryFirstRead;
+    fastReads_ += watched ? 1 : 0;
+    if (!wanted && Wanted()) ReadLeftFiles();
   }
-  bool Cached() const { return std::count(watched_.begin(), watched_.end(), true) >= kCachedReads; }
-  void Observe(std::chrono::steady_clock::duration took, std::size_t bytes) {
-    const auto limit =
-        kMemoryReadBase + std::chrono::nanoseconds(static_cast<std::int64_t>(
-                              static_cast<double>(bytes) * kMemoryReadNanosecondsPerByte));
-    watched_[observed_++ % kReadsWatched] = took <= limit;
+
+  // The disk is met again: the files listed meanwhile that the decoder has not come to are read
+  // ahead after all, those after every file that took its bytes, so the budget is still taken
+  // in walk order.
+  void ReadLeftFiles() {
+    const std::uint64_t from = std::max({firstWanted_, current_ + 1, reservedUpTo_});
+    for (std::uint64_t s = from; s < listed_; ++s) {
+      if (At(s).stage == Stage::Left) At(s).stage = Stage::Listed;
+    }
+    nextToSurvey_ = std::min(nextToSurvey_, from);
+    turn_ = std::min(turn_, from);
+    AdvanceTurn();
+    workWake_.notify_all();
+  }
+
+  // Budget is taken in walk order, so that no file waits for what later files hold: the turn is
+  // the first entry the decoder has not passed that has yet to take its bytes.
+  void AdvanceTurn() {
+    turn_ = std::max(turn_, firstWanted_);
+    while (turn_ < listed_ && (Over(At(turn_)) || At(turn_).stage == Stage::Reading))
+      ++turn_;
+    WakeReaderIfDue();
+  }
+  // The entry whose turn it is, when it is surveyed and its bytes fit; null for none.
+  Entry* Due() {
+    if (turn_ >= listed_) return nullptr;
+    Entry& entry = At(turn_);
+    return entry.stage == Stage::Surveyed && buffer_.Fits(entry.bytes) ? &entry : nullptr;
+  }
+  void WakeReaderIfDue() {
+    if (Due() != nullptr) workWake_.notify_one();
+  }
+
+  // The next entry to survey, past those the decoder passed; null for none.
+  Entry* NextToSurvey() {
+    nextToSurvey_ = std::max(nextToSurvey_, firstWanted_);
+    while (nextToSurvey_ < listed_ && At(nextToSurvey_).stage != Stage::Listed)
+      ++nextToSurvey_;
+    return nextToSurvey_ < listed_ ? &At(nextToSurvey_) : nullptr;
+  }
+
+  // The decoder waits for the entry it handed over last, or for the listing.
+  void WakeDecoder() {
+    if (decoderWaits_) decoderWake_.notify_one();
   }
 
   const FileImage* TakeImage(std::string_view path);
   void Scout();
   bool List(Entry::Kind kind, int folder, std::string_view path);
-  void SkipDone();
-  // The entry whose turn at the budget it is: entries over without a read take none.
-  std::uint64_t Turn() {
-    std::uint64_t turn = std::max(nextToReserve_, firstWanted_);
-    while (turn < listed_ && At(turn).done && !At(turn).busy)
-      ++turn;
-    return turn;
-  }
   void Read();
+  void SurveyEntry(std::unique_lock<std::mutex>& lock, Entry& entry);
   void ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry);
+  void Finish(Entry& entry, Stage outcome = Stage::Done);
 
   Platform& platform_;
   std::vector<WalkFolder> folders_;
   ReadAheadLimits limits_;
   std::mutex mutex_;
-  // Each waits for its own: the scout for a free place in the ring, readers for an entry to read
-  // and for their turn at the budget, the decoder for its entry.
+  // Each waits for its own: the scout for room in the ring, readers for a file to survey or to
+  // read, the decoder for its entry.
   std::condition_variable scoutWake_;
   std::condition_variable workWake_;
-  std::condition_variable ticketWake_;
   std::condition_variable decoderWake_;
   std::vector<Entry> ring_;
-  std::uint64_t listed_ = 0;         // entries the scout listed
-  std::uint64_t nextToRead_ = 0;     // the next entry a reader takes
-  std::uint64_t nextToReserve_ = 0;  // budget is reserved in walk order, so none waits for later
-  std::uint64_t firstWanted_ = 0;    // entries before it were passed by the decoder
+  std::size_t refill_;
+  std::uint64_t listed_ = 0;        // entries the scout listed
+  std::uint64_t nextToSurvey_ = 0;  // the next entry a reader surveys
+  std::uint64_t turn_ = 0;          // the entry whose turn at the budget it is
+  std::uint64_t reservedUpTo_ = 0;  // entries before it took their bytes, or never will
+  std::uint64_t firstWanted_ = 0;   // entries before it were passed by the decoder
   std::uint64_t releasedUpTo_ = 0;
   std::uint64_t current_ = 0;  // the entry Drain handed over last
   std::uint64_t served_ = 0;
   ByteRing buffer_;  // the budget: where the files read ahead are read into
-  std::array<bool, kReadsWatched> watched_{};  // the last reads: true when from memory
+  std::array<bool, kReadsWatched> watched_{};  // the last first reads: true when from memory
   std::uint64_t observed_ = 0;
+  int fastReads_ = 0;     // of watched_
   bool scouted_ = false;  // the scout listed everything
+  bool scoutWaits_ = false;
+  bool decoderWaits_ = false;
   bool stopping_ = false;
   bool stopReading_ = false;
   std::thread scout_;
@@ -316,109 +395,110 @@ void ReadAhead::Pool::Scout() {
   ListFolders(platform_, folders_, walker);
   const std::lock_guard lock(mutex_);
   scouted_ = true;
-  decoderWake_.notify_one();
+  WakeDecoder();
 }
 
-// Adds the next entry of the listing once its place in the ring is free; false when stopping.
+// Adds the next entry of the listing once there is room for it; false when stopping.
 bool ReadAhead::Pool::List(Entry::Kind kind, int folder, std::string_view path) {
   std::unique_lock lock(mutex_);
   Entry& entry = At(listed_);
-  scoutWake_.wait(lock, [&] { return stopping_ || (!entry.listed && !entry.busy); });
+  if (entry.stage != Stage::Free) {
+    scoutWaits_ = true;
+    scoutWake_.wait(lock, [this] { return stopping_ || RoomForScout(); });
+    scoutWaits_ = false;
+  }
   if (stopping_) return false;
   entry.sequence = listed_++;
   entry.kind = kind;
   entry.folder = folder;
   entry.path.assign(path);
   entry.image.bytes = nullptr;
-  entry.listed = true;
-  entry.usable = false;
   entry.image.regionCount = 0;
-  // An entry no reader reads is over at once: it takes no reader's time and no turn at the
-  // budget.
-  entry.done = !Wanted(entry);
-  if (entry.done) {
-    SkipDone();
+  entry.usable = false;
+  // An entry no reader reads is over at once: it wakes no reader and takes no turn.
+  if (kind != Entry::Kind::File) {
+    entry.stage = Stage::Done;
   } else {
-    workWake_.notify_one();
+    entry.stage = Wanted() ? Stage::Listed : Stage::Left;
   }
-  decoderWake_.notify_one();
+  if (entry.stage == Stage::Listed) workWake_.notify_one();
+  AdvanceTurn();
+  WakeDecoder();
   return true;
 }
 
-// Moves the turn at the budget past the entries that are over without a read.
-void ReadAhead::Pool::SkipDone() {
-  const std::uint64_t before = nextToReserve_;
-  while (nextToReserve_ < listed_ &&
-         (At(nextToReserve_).done || At(nextToReserve_).sequence != nextToReserve_))
-    ++nextToReserve_;
-  if (nextToReserve_ != before) ticketWake_.notify_all();
-}
-
+// Each reader reads the bytes of the file whose turn it is, as soon as they fit, else surveys the
+// next file: a reader never waits for a turn while there are files to survey.
 void ReadAhead::Pool::Read() {
   std::unique_lock lock(mutex_);
-  while (true) {
-    // Entries over without a read are passed over; so is one whose place in the ring another
-    // took meanwhile, once the decoder passed it.
-    workWake_.wait(lock, [this] {
-      while (nextToRead_ < listed_ &&
-             (At(nextToRead_).done || At(nextToRead_).sequence != nextToRead_))
-        ++nextToRead_;
-      return stopping_ || nextToRead_ < listed_;
-    });
-    if (stopping_) return;
-    Entry& entry = At(nextToRead_++);
-    entry.busy = true;
-    ReadEntry(lock, entry);
-    entry.busy = false;
-    entry.done = true;
-    if (entry.sequence < firstWanted_ && entry.listed) Release(entry);
-    decoderWake_.notify_one();
-    scoutWake_.notify_one();
+  while (!stopping_) {
+    if (Entry* due = Due()) {
+      ReadEntry(lock, *due);
+    } else if (Entry* next = NextToSurvey()) {
+      ++nextToSurvey_;
+      SurveyEntry(lock, *next);
+    } else {
+      workWake_.wait(lock);
+    }
   }
 }
 
-// Reads the entry's file, the lock released while it reads.
-void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry) {
-  const std::uint64_t sequence = entry.sequence;
-  BinaryInFile file;
+// Finds the entry's regions, the lock released meanwhile; reads that came at memory speed leave
+// the file to the decoder.
+void ReadAhead::Pool::SurveyEntry(std::unique_lock<std::mutex>& lock, Entry& entry) {
+  if (!Wanted()) return Finish(entry, Stage::Left);
+  entry.stage = Stage::Surveying;
   FileImage& image = entry.image;
-  std::size_t bytes = 0;
-  bool surveyed = false;
-  const auto start = std::chrono::steady_clock::now();
-  if (sequence >= firstWanted_) {
-    // While the entry is busy, no other thread changes its path or image.
-    lock.unlock();
-    surveyed = file.Open(entry.path) && file.Stamp(image.stamp);
-    if (surveyed) {
-      Survey survey(file, image, limits_.fileBytes);
-      FollowReadPlan(survey);
-      bytes = survey.Bytes();
-    }
-    lock.lock();
-  }
-  // Reserved in walk order, so that no file waits for the budget that later files hold.
-  ticketWake_.wait(lock, [&] {
-    return stopping_ || sequence < firstWanted_ || (Turn() == sequence && buffer_.Fits(bytes));
-  });
-  if (stopping_ || sequence < firstWanted_ || !surveyed) {
-    if (!stopping_ && sequence >= firstWanted_) nextToReserve_ = sequence + 1;
-    SkipDone();
-    ticketWake_.notify_all();
-    return;
-  }
-  nextToReserve_ = sequence + 1;
-  SkipDone();
-  std::uint8_t* into = buffer_.Take(bytes, entry.block);
-  image.bytes = into;
-  ticketWake_.notify_all();
+  // While the entry is busy, no other thread changes its path or image.
   lock.unlock();
-  FileStamp after;
-  const bool usable = ReadRegions(file, image, into) && file.Stamp(after) && after == image.stamp;
+  BinaryInFile file;
+  const auto opening = std::chrono::steady_clock::now();
+  const bool surveyed = file.Open(entry.path) && file.Stamp(image.stamp);
+  std::size_t bytes = 0;
+  std::optional<std::chrono::steady_clock::time_point> firstRead;
+  if (surveyed) {
+    Survey survey(file, image, limits_.fileBytes);
+    FollowReadPlan(survey);
+    bytes = survey.Bytes();
+    firstRead = survey.FirstRead();
+  }
   file.Close();
-  const auto took = std::chrono::steady_clock::now() - start;
+  lock.lock();
+  if (firstRead) Observe(*firstRead - opening);
+  if (!surveyed || entry.sequence < firstWanted_) return Finish(entry);
+  entry.bytes = bytes;
+  entry.stage = Stage::Surveyed;
+  WakeReaderIfDue();
+}
+
+// Reads the regions of the entry whose turn it is into its bytes of the budget, the lock released
+// meanwhile. The survey brought the file into the page cache, so it opens again at memory speed.
+void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry) {
+  entry.stage = Stage::Reading;
+  std::uint8_t* into = buffer_.Take(entry.bytes, entry.block);
+  entry.image.bytes = into;
+  reservedUpTo_ = entry.sequence + 1;
+  ++turn_;
+  AdvanceTurn();
+  lock.unlock();
+  const FileImage& image = entry.image;
+  BinaryInFile file;
+  FileStamp before;
+  FileStamp after;
+  const bool usable = file.Open(entry.path) && file.Stamp(before) && before == image.stamp &&
+                      ReadRegions(file, image, into) && file.Stamp(after) && after == image.stamp;
+  file.Close();
   lock.lock();
   entry.usable = usable;
-  if (usable) Observe(took, bytes);
+  Finish(entry);
+}
+
+// The entry's reading is over: the decoder may take it, or it goes back when it was passed.
+void ReadAhead::Pool::Finish(Entry& entry, Stage outcome) {
+  entry.stage = outcome;
+  if (entry.sequence < firstWanted_) Release(entry);
+  AdvanceTurn();
+  if (entry.sequence == current_) WakeDecoder();
 }
 
 void ReadAhead::Pool::Drain(ListingSink& sink) {
@@ -427,8 +507,10 @@ void ReadAhead::Pool::Drain(ListingSink& sink) {
     // The entries before this one are passed: their bytes go back to the budget.
     firstWanted_ = sequence;
     ReleasePassed();
-    ticketWake_.notify_all();
+    AdvanceTurn();
+    decoderWaits_ = true;
     decoderWake_.wait(lock, [&] { return stopping_ || scouted_ || listed_ > sequence; });
+    decoderWaits_ = false;
     if (listed_ <= sequence) return;
     current_ = sequence;
     Entry& entry = At(sequence);
@@ -454,8 +536,11 @@ void ReadAhead::Pool::Drain(ListingSink& sink) {
 const FileImage* ReadAhead::Pool::TakeImage(std::string_view path) {
   std::unique_lock lock(mutex_);
   Entry& entry = At(current_);
-  if (entry.sequence != current_ || !entry.listed || entry.path != path) return nullptr;
-  decoderWake_.wait(lock, [&] { return stopping_ || entry.done; });
+  if (entry.sequence != current_ || entry.stage == Stage::Free || entry.path != path)
+    return nullptr;
+  decoderWaits_ = true;
+  decoderWake_.wait(lock, [&] { return stopping_ || Over(entry); });
+  decoderWaits_ = false;
   if (stopping_ || !entry.usable) return nullptr;
   ++served_;
   return &entry.image;
@@ -485,6 +570,10 @@ void ReadAhead::StopReading() {
 
 std::uint64_t ReadAhead::Served() const {
   return pool_->Served();
+}
+
+void ReadAhead::Opened(std::chrono::steady_clock::duration firstRead) {
+  pool_->Opened(firstRead);
 }
 
 }  // namespace hangarscan

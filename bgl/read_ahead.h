@@ -6,12 +6,14 @@
 // else is read from the file as without read-ahead, so what a refresh decodes, reports and writes
 // never depends on it.
 //
-// The readers watch how fast their reads complete. Once reads come at memory speed (the files are
-// in the page cache) reading ahead would only read every file twice: then they read just one file
-// in kProbeEvery, to notice when the disk is met again, and leave the others to the decoder.
+// The readers and the decoder time how soon a file's first bytes arrive once it is opened. While
+// they come at memory speed (the files are in the page cache), reading ahead would only read every
+// file twice: then no file is read ahead, and the decoder's own reads tell when the disk is met
+// again.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,10 +48,13 @@ struct FileImage {
 };
 
 struct ReadAheadLimits {
-  int readers = 4;                            // reads in flight
+  int readers = 16;                           // reads in flight
   std::size_t budgetBytes = 8 * 1024 * 1024;  // for every file read ahead together
   std::size_t fileBytes = 2 * 1024 * 1024;    // for one file; the rest of it is read as it comes
   std::size_t files = 256;                    // listed ahead of the decoder
+  // A file whose first bytes arrived this soon after it was opened came from memory: the page
+  // cache answers in a few microseconds, a disk takes tens of them even when it is a fast one.
+  std::chrono::nanoseconds memoryFirstRead = std::chrono::microseconds(30);
   // For tests: called on the decoder's thread once the file's reading ahead is over, before the
   // decoder opens it.
   void (*taken)(std::string_view path) = nullptr;
@@ -65,8 +70,6 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  static constexpr int kProbeEvery = 16;
-
   // Hands the listing to the sink in walk order, as ListFolders would, on the caller's thread.
   void Drain(ListingSink& sink);
   // The decoder's side, for the file Drain handed over last, which is `path`: the bytes read
@@ -74,6 +77,8 @@ class ReadAhead {
   const FileImage* Take(std::string_view path);
   // No further file is to be read ahead (the airport table is full); the listing goes on.
   void StopReading();
+  // The decoder opened a file it reads itself, and its first bytes came `firstRead` later.
+  void Opened(std::chrono::steady_clock::duration firstRead);
   // Files whose bytes read ahead the decoder took.
   std::uint64_t Served() const;
 

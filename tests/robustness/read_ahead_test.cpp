@@ -3,6 +3,7 @@
 // reading ahead and the decoder's turn, and when the budget holds less than a file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -169,11 +170,14 @@ TEST_F(ReadAheadTest, WalksGiveWhatTheyGiveWithoutReadAhead) {
   const std::map<int, Change> changes = {{1, Change::Delete},        {4, Change::CutInHeader},
                                          {7, Change::CutInSections}, {10, Change::CutInData},
                                          {13, Change::Replace},      {16, Change::Folder}};
+  // Reads taken for a disk's keep every file read ahead, so every change meets bytes read ahead.
+  constexpr auto kFromDisk = std::chrono::nanoseconds::min();
   const LimitsCase cases[] = {
       {"the program's limits", {}},
+      {"the program's limits, reads as from a disk", {.memoryFirstRead = kFromDisk}},
       // Less than one airport file: files are read ahead in part, and wait for the budget.
-      {"a budget below a file", {3, 6000, 4000, 4}},
-      {"one reader, one file ahead", {1, 1 << 20, 1 << 20, 2}},
+      {"a budget below a file", {3, 6000, 4000, 4, kFromDisk}},
+      {"one reader, one file ahead", {1, 1 << 20, 1 << 20, 2, kFromDisk}},
   };
   for (const bool changed : {false, true}) {
     const std::map<int, Change>& hits = changed ? changes : std::map<int, Change>{};
@@ -228,6 +232,51 @@ TEST_F(ReadAheadTest, EveryFileTheWalkDecodesIsServedFromOneListing) {
   EXPECT_EQ(host.decoded, expected);
   EXPECT_EQ(taken, expected);
   EXPECT_EQ(readAhead.Served(), expected.size());
+}
+
+// Reads that come at memory speed stop the reading ahead: the decoder reads as fast itself. When
+// the decoder's own reads meet the disk again, the files still ahead of it are read ahead again.
+TEST_F(ReadAheadTest, FilesAtMemorySpeedAreLeftToTheDecoderUntilTheDiskIsMetAgain) {
+  constexpr int kFiles = 120;
+  constexpr int kDiskMetAt = 60;
+  const std::string root = dir.Join("P3D");
+  fs::create_directories(root);
+  for (int i = 0; i < kFiles; ++i) {
+    fixture::BglFile file;
+    fixture::AddAirports(file.AddSection(kSectionAirport),
+                         {fixture::AirportRecord(fixture::AirportFixedPart{})});
+    file.WriteTo(dir.Join("P3D/F" + std::to_string(1000 + i) + ".bgl"));
+  }
+  struct Run {
+    ReadAhead* readAhead = nullptr;
+    int taken = 0;
+    std::uint64_t servedBefore = 0;
+  };
+  static Run* gRun = nullptr;
+  Run run;
+  gRun = &run;
+  ReadAheadLimits limits;
+  limits.readers = 2;
+  limits.memoryFirstRead = std::chrono::minutes(1);  // every read as from memory
+  limits.taken = [](std::string_view) {
+    if (++gRun->taken != kDiskMetAt) return;
+    gRun->servedBefore = gRun->readAhead->Served();
+    for (int i = 0; i < 16; ++i)
+      gRun->readAhead->Opened(std::chrono::hours(1));
+  };
+  const WalkFolder folder{root, {}};
+  ReadAhead readAhead(*platform, std::span(&folder, 1), limits);
+  run.readAhead = &readAhead;
+  Decoder().UseReadAhead(&readAhead);
+  DecodingSink sink(reporter, Decoder());
+  readAhead.Drain(sink);
+  Decoder().UseReadAhead(nullptr);
+  gRun = nullptr;
+
+  EXPECT_EQ(host.decoded.size(), static_cast<std::size_t>(kFiles));
+  EXPECT_GT(run.servedBefore, 0u) << "the first files, before their reads were timed";
+  EXPECT_LE(run.servedBefore, 20u) << "then the files were left to the decoder";
+  EXPECT_GT(readAhead.Served(), run.servedBefore) << "read ahead again once the disk was met";
 }
 
 }  // namespace
