@@ -88,6 +88,17 @@ void BglDecoder::ReportReadError(std::string_view label) {
   report_.Box(BoxKind::Ok, "Error !", TextOf(scratch));
 }
 
+std::span<std::uint8_t> BglDecoder::HeapBuffer(std::size_t count) {
+  if (count > heapBytes_) {
+    heap_.reset();
+    heapBytes_ = 0;
+    heap_ = parts_.heapBuffers(count);
+    if (heap_ == nullptr) return {};
+    heapBytes_ = count;
+  }
+  return {heap_.get(), count};
+}
+
 Flow BglDecoder::ReadSubSecPtrTable(int sectionIndex, std::string_view label) {
   const SectionPointer& section = file_->sections[sectionIndex];
   if (section.subsectionCount > kSubSecPtrEntries) {
@@ -179,6 +190,11 @@ void BglDecoder::DecodeFile(std::string_view path) {
   if (tables_.counters.airportsStored >= kTableLines) {
     if (readAhead_ != nullptr) readAhead_->StopReading();
     return;
+  }
+  // The one buffer of a very large record is not kept beyond its file.
+  if (heapBytes_ > kKeptHeapBytes) {
+    heap_.reset();
+    heapBytes_ = 0;
   }
   if (!Open(path)) return;
   report_.TheHost().OnBglDecoded(path);

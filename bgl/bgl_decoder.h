@@ -85,6 +85,11 @@ class BglDecoder {
   std::uint64_t BytesLeft();
   // A read of the file came up short: one more error, the log line, then the box.
   void ReportReadError(std::string_view label);
+  // `count` bytes of heap for a record too large for the decoder's own buffers; none when the
+  // allocation failed. The buffer is kept for the records after it, so that large records cost
+  // no allocation each, unless it is larger than kKeptHeapBytes.
+  std::span<std::uint8_t> HeapBuffer(std::size_t count);
+  static constexpr std::size_t kKeptHeapBytes = 1024 * 1024;
 
   // Reads the SubSecPtr entries of section table entry `sectionIndex` into File().SubSecPtrs.
   Flow ReadSubSecPtrTable(int sectionIndex, std::string_view label);
@@ -118,6 +123,8 @@ class BglDecoder {
   BinaryInFile current_;
   PathText path_{};
   ReadAheadCursor cursor_;
+  std::unique_ptr<std::uint8_t[]> heap_;
+  std::size_t heapBytes_ = 0;
   ReadAhead* readAhead_ = nullptr;
   std::chrono::steady_clock::time_point opening_;  // of the current file
   int source_ = 0;

@@ -12,12 +12,13 @@ std::optional<std::span<std::uint8_t>> RecordBuffer::Take(
     decoder_.ReportReadError(label);
     return std::nullopt;
   }
-  heap_ = decoder_.Parts().heapBuffers(count);
-  if (heap_ == nullptr) {
+  const std::span<std::uint8_t> heap = decoder_.HeapBuffer(count);
+  if (heap.empty()) {
     reportRefused(decoder_, count);
     return std::nullopt;
   }
-  return std::span<std::uint8_t>(heap_.get(), count);
+  onHeap_ = true;
+  return heap;
 }
 
 }  // namespace hangarscan

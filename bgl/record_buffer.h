@@ -1,12 +1,11 @@
 // The buffer a record's variable part is read into: the decoder's own buffer when the part fits,
-// else a heap buffer owned by this object. A size from the file never decides an allocation
-// alone: a part the file cannot supply is the short read it would come to, reported before
-// anything is allocated.
+// else the decoder's heap buffer for larger records (one record at a time). A size from the file
+// never decides an allocation alone: a part the file cannot supply is the short read it would
+// come to, reported before anything is allocated.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -26,12 +25,13 @@ class RecordBuffer {
   std::optional<std::span<std::uint8_t>> Take(std::size_t count, std::string_view label,
                                               void (*reportRefused)(BglDecoder& decoder,
                                                                     std::size_t count));
-  bool OnHeap() const { return heap_ != nullptr; }
+  // The part did not fit the decoder's own buffer.
+  bool OnHeap() const { return onHeap_; }
 
  private:
   BglDecoder& decoder_;
   std::span<std::uint8_t> fixed_;
-  std::unique_ptr<std::uint8_t[]> heap_;
+  bool onHeap_ = false;
 };
 
 }  // namespace hangarscan

@@ -346,6 +346,32 @@ TEST_F(AirportSectionTest, RemaindersAboveFiftyThousandBytesTakeAHeapBuffer) {
   EXPECT_EQ(Ident(1), "KSEA");
 }
 
+// Large remainders share one heap buffer from record to record and file to file: a larger one
+// takes the place of the buffer, and one above the size kept is given back after its file.
+TEST_F(AirportSectionTest, LargeRemaindersShareOneHeapBuffer) {
+  constexpr std::size_t kAboveKept = BglDecoder::kKeptHeapBytes + 1;
+  struct Step {
+    std::vector<std::size_t> remainders;  // of one file's airports
+    std::vector<std::size_t> allocated;
+  };
+  const Step steps[] = {
+      {{60000, 50001}, {60000}},    {{55000}, {}},      {{70000}, {70000}},
+      {{kAboveKept}, {kAboveKept}}, {{60000}, {60000}},
+  };
+  int records = 0;
+  for (const Step& step : steps) {
+    allocations.Clear();
+    std::vector<ByteList> airports;
+    for (const std::size_t remainder : step.remainders)
+      airports.push_back(AirportWithRemainder(remainder));
+    DecodeAirports(airports);
+    records += static_cast<int>(step.remainders.size());
+    EXPECT_EQ(allocations.Sizes(), step.allocated) << "after " << records << " records";
+  }
+  EXPECT_EQ(tables->counters.memoryExtensions, records);
+  EXPECT_EQ(ErrorCount(), 0);
+}
+
 TEST_F(AirportSectionTest, ARemainderTheFileCannotHoldIsAShortReadWithoutAnAllocation) {
   for (std::uint32_t claimed : {60001u, 0x7FFFFFFFu}) {
     SCOPED_TRACE(claimed);
