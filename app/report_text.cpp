@@ -1,5 +1,6 @@
 #include "app/report_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -80,11 +81,15 @@ std::size_t NextCharacter(std::string_view bytes, TextBytes kind, std::uint32_t&
 template <typename Use>
 void ForEachCharacter(std::string& out, std::string_view bytes, TextBytes kind,
                       std::string_view special, Use use) {
+  // Asked for every byte of every name: a loop over a few characters, not a call.
+  const auto isSpecial = [special](char c) {
+    return std::any_of(special.begin(), special.end(), [c](char s) { return s == c; });
+  };
   while (!bytes.empty()) {
     std::size_t plain = 0;
     while (plain < bytes.size()) {
       const auto byte = static_cast<unsigned char>(bytes[plain]);
-      if (byte < 0x20 || byte > 0x7E || special.find(bytes[plain]) != std::string_view::npos) break;
+      if (byte < 0x20 || byte > 0x7E || isSpecial(bytes[plain])) break;
       ++plain;
     }
     out.append(bytes.substr(0, plain));
