@@ -49,7 +49,7 @@ struct FileImage {
 
 struct ReadAheadLimits {
   int readers = 16;                           // reads in flight
-  std::size_t budgetBytes = 8 * 1024 * 1024;  // for every file read ahead together
+  std::size_t budgetBytes = 4 * 1024 * 1024;  // for every file read ahead together
   std::size_t fileBytes = 2 * 1024 * 1024;    // for one file; the rest of it is read as it comes
   std::size_t files = 256;                    // listed ahead of the decoder
   // A file whose first bytes arrived this soon after it was opened came from memory: the page
