@@ -58,13 +58,6 @@ class SceneryWalkTest : public fixture::CoreTest {
   fixture::UseSections sections_{
       parts,
       {RecordDecoded, fixture::SkipSection, fixture::SkipSubstitution, fixture::SkipSection}};
-
- protected:
-  // The refresh's walk of a folder: every BGL file handed to the decoder.
-  void Walk(const std::string& folder) {
-    WalkScenery(*platform, reporter, folder,
-                [this](std::string_view path) { Decoder().DecodeFile(path); });
-  }
 };
 
 TEST_F(SceneryWalkTest, DecodesEveryNameHoldingTheBglExtensionDepthFirstInSortedOrder) {
@@ -80,7 +73,7 @@ TEST_F(SceneryWalkTest, DecodesEveryNameHoldingTheBglExtensionDepthFirstInSorted
   Bgl("Mid.bgl/inside.bgl");  // a folder named like a BGL file is walked, not decoded
   Folder("Empty");
 
-  Walk(gRoot);
+  WalkAndDecode({gRoot});
 
   const Strings expected = {
       "a.Bgl",       "Addon/MyAirport.bgl",     "mid/m.bgl",  "Mid.bgl/inside.bgl",
@@ -97,14 +90,14 @@ TEST_F(SceneryWalkTest, NamesBeginningWithAFullStopAreSkippedWithAllTheyHold) {
   Bgl(".x.bgl");
   Bgl("kept.bgl");
 
-  Walk(gRoot);
+  WalkAndDecode({gRoot});
 
   EXPECT_EQ(gDecoded, Strings{"kept.bgl"});
   EXPECT_EQ(ErrorCount(), 0);
 }
 
 TEST_F(SceneryWalkTest, AnEmptyFolderGivesNeitherErrorNorDecoding) {
-  Walk(gRoot);
+  WalkAndDecode({gRoot});
   EXPECT_TRUE(gDecoded.empty());
   EXPECT_EQ(ErrorCount(), 0);
   EXPECT_TRUE(platform->events.empty());
@@ -116,7 +109,7 @@ TEST_F(SceneryWalkTest, AFolderThatCannotBeListedIsReportedOnceWithItsPath) {
        {dir.Join("no/such/scenery"), gRoot + kPathSeparator + "plain.bgl"}) {
     platform->events.clear();
     ResetErrors();
-    Walk(missing);
+    WalkAndDecode({missing});
     EXPECT_EQ(ErrorCount(), 1);
     const std::vector<PlatformEvent> expected = {
         {Kind::Box, BoxKind::Ok, "Error!",
@@ -147,7 +140,7 @@ TEST_F(SceneryWalkTest, ChildPathsLongerThan259CharactersAreReportedAndTheWalkGo
   Bgl(deep + "/zz.bgl");
   ASSERT_EQ((folder + kPathSeparator + fits).size(), kMaxPathLength);
 
-  Walk(gRoot);
+  WalkAndDecode({gRoot});
 
   EXPECT_EQ(gDecoded, (Strings{deep + "/" + fits, deep + "/zz.bgl"}));
   EXPECT_EQ(ErrorCount(), 2);

@@ -89,10 +89,9 @@ TEST_F(SampleSceneryTest, TheWalksFindExactlyTheLinesTheSampleExpects) {
     options.addOnAirports = addOnAirports;
     const SampleScenery scenery =
         MakeSampleInstallation(dir.Join("sample" + std::to_string(addOnAirports)), options);
-    const BglFileAction decode = [this](std::string_view path) { Decoder().DecodeFile(path); };
-    WalkScenery(*platform, reporter, scenery.sceneryRoot, decode);
-    for (const std::string& folder : scenery.addOnFolders)
-      WalkScenery(*platform, reporter, folder, decode);
+    std::vector<std::string> folders = {scenery.sceneryRoot};
+    folders.insert(folders.end(), scenery.addOnFolders.begin(), scenery.addOnFolders.end());
+    WalkAndDecode(folders);
     EXPECT_EQ(ErrorCount(), 0);
     CompactAirportTable(*tables);  // as the refresh does after its walks
     std::vector<std::string> lines;
