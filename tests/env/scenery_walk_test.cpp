@@ -79,7 +79,7 @@ TEST_F(SceneryWalkTest, DecodesEveryNameHoldingTheBglExtensionDepthFirstInSorted
       "a.Bgl",       "Addon/MyAirport.bgl",     "mid/m.bgl",  "Mid.bgl/inside.bgl",
       "old.bgl.bak", "World/scenery/APX41.BGL", "Zeta/z.bgl", "_under.bgl"};
   EXPECT_EQ(gDecoded, expected);
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_TRUE(platform->Only(Kind::Box).empty());
 }
 
@@ -93,13 +93,13 @@ TEST_F(SceneryWalkTest, NamesBeginningWithAFullStopAreSkippedWithAllTheyHold) {
   WalkAndDecode({gRoot});
 
   EXPECT_EQ(gDecoded, Strings{"kept.bgl"});
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
 }
 
 TEST_F(SceneryWalkTest, AnEmptyFolderGivesNeitherErrorNorDecoding) {
   WalkAndDecode({gRoot});
   EXPECT_TRUE(gDecoded.empty());
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_TRUE(platform->events.empty());
 }
 
@@ -110,7 +110,7 @@ TEST_F(SceneryWalkTest, AFolderThatCannotBeListedIsReportedOnceWithItsPath) {
     platform->events.clear();
     ResetErrors();
     WalkAndDecode({missing});
-    EXPECT_EQ(ErrorCount(), 1);
+    EXPECT_EQ(DecoderErrorCount(), 1);
     const std::vector<PlatformEvent> expected = {
         {Kind::Box, BoxKind::Ok, "Error!",
          "Error INVALID_HANDLE_VALUE in FindFirstFile -  See Log file"},
@@ -143,7 +143,7 @@ TEST_F(SceneryWalkTest, ChildPathsLongerThan259CharactersAreReportedAndTheWalkGo
   WalkAndDecode({gRoot});
 
   EXPECT_EQ(gDecoded, (Strings{deep + "/" + fits, deep + "/zz.bgl"}));
-  EXPECT_EQ(ErrorCount(), 2);
+  EXPECT_EQ(DecoderErrorCount(), 2);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error !", "Error unable to open BGL - See log file"},
       {Kind::Log, BoxKind::Ok, "",

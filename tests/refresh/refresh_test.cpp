@@ -270,7 +270,7 @@ TEST_F(RefreshCommandTest, AnErrorDuringTheWalkEndsWithTheErrorsStatusThoughTheF
       {Kind::Status, BoxKind::Ok, "",
        "Completed but with ERRORS: 10000 airports found. See log !"}};
   EXPECT_EQ(Of(Kind::Status), statuses);
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(RefreshErrorCount(), 1);
 }
 
 TEST_F(RefreshCommandTest, TheDurationIsRightAcrossTheWrapOfTheMillisecondClock) {
@@ -283,7 +283,7 @@ TEST_F(RefreshCommandTest, TheDurationIsRightAcrossTheWrapOfTheMillisecondClock)
 TEST_F(RefreshCommandTest, AMissingSceneryRootGivesOneErrorAndTheNoDataOutcome) {
   installation.sceneryRoot = dir.Join("nowhere/scenery");
   RunRefresh();
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(RefreshErrorCount(), 1);
   EXPECT_EQ(LogTexts(),
             "Refresh database starting...\n"
             "Error INVALID_HANDLE_VALUE in FindFirstFile" +

@@ -98,7 +98,7 @@ TEST_F(StressTreeTest, AHundredThousandFilesAreWalkedOnceEachInTimeThatGrowsWith
   gDecoded = 0;
   const double whole = Walk(Root());
   EXPECT_EQ(gDecoded, kQuarters * kFolders * kFiles * 9 / 10);
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_TRUE(platform->Only(Kind::Box).empty());
 
   std::printf("walk of 25,000 files: %.0f ms; of 100,000 files: %.0f ms (%.2f times)\n", quarter,
@@ -130,7 +130,7 @@ TEST_F(StressTreeTest, NestingReachesThePathLimitAndStopsThereWithOneReportPerEn
 
   EXPECT_EQ(gDecoded, 1);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kWalkFailure, kOpenFailure}));
-  EXPECT_EQ(ErrorCount(), 2);
+  EXPECT_EQ(DecoderErrorCount(), 2);
   EXPECT_EQ(LogTexts(), "Error INVALID_HANDLE_VALUE in FindFirstFile" + deeper + "\n" +
                             "Error, unable to open BGL:" + tooLong + "\n");
 }

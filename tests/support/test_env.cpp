@@ -110,6 +110,14 @@ bool CoreTest::RunRefresh(Host& through) {
   return refresh_->Run();
 }
 
+int CoreTest::RefreshErrorCount() const {
+  if (!refresh_) {
+    ADD_FAILURE() << "no refresh ran";
+    return -1;
+  }
+  return refresh_->ErrorCount();
+}
+
 Installation CoreTest::TestInstallation() const {
   const std::string root = dir.Path() + kPathSeparator;
   return {root, LogPath(), dir.Join("P3D"), dir.Join("P3D/scenery"),

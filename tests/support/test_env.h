@@ -126,11 +126,11 @@ class CoreTest : public ::testing::Test {
   std::string LogPath() const { return dir.Path() + kPathSeparator + "log.txt"; }
   // Puts the run back to what a new refresh has: an empty table, zero counters, no errors.
   void ResetRun();
-  // The errors of the last refresh the test ran, or else those the test's decoder reported since
-  // the test began or the run was last reset.
-  int ErrorCount() const {
-    return refresh_ ? refresh_->ErrorCount() : reporter.ErrorCount() - errorBase_;
-  }
+  // The errors reported through `reporter`, by the test's decoder and its walks, since the test
+  // began or the run or the errors were last reset.
+  int DecoderErrorCount() const { return reporter.ErrorCount() - errorBase_; }
+  // The errors of the last refresh the test ran; a failure when it ran none.
+  int RefreshErrorCount() const;
   // One refresh of `installation` with `parts` and `withReadAhead`, kept for what the test asks of
   // it afterwards.
   bool RunRefresh() { return RunRefresh(host); }

@@ -92,7 +92,7 @@ TEST_F(SampleSceneryTest, TheWalksFindExactlyTheLinesTheSampleExpects) {
     std::vector<std::string> folders = {scenery.sceneryRoot};
     folders.insert(folders.end(), scenery.addOnFolders.begin(), scenery.addOnFolders.end());
     WalkAndDecode(folders);
-    EXPECT_EQ(ErrorCount(), 0);
+    EXPECT_EQ(DecoderErrorCount(), 0);
     CompactAirportTable(*tables);  // as the refresh does after its walks
     std::vector<std::string> lines;
     for (int i = 0; i < tables->counters.airportsStored; ++i)
@@ -235,7 +235,7 @@ TEST_F(SampleSceneryTest, ARefreshWritesTheSampleLinesWithItsAddOnsInTheirOrder)
 
   RunRefresh();
 
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(RefreshErrorCount(), 0);
   const auto bytes = fixture::ReadFileBytes((addon / "Bin" / "IcaoDbWgdV4.db").string());
   const std::string database(bytes.begin(), bytes.end());
   EXPECT_NE(database.find("\r\nNBRLINE=" + std::to_string(scenery.recordLines.size()) +
