@@ -78,9 +78,8 @@ class InstallationLockTest : public ::testing::Test {
     holders_.push_back(std::make_unique<fixture::RunningCopy>(
         "InstallationLockHolder.*", kHolderVariable,
         folder + "|" + name + ".answer|" + name + ".release", name + ".out"));
-    if (!fixture::AwaitFile(name + ".answer"))
-      return "no answer: " + fixture::ReadText(name + ".out");
-    return fixture::ReadText(name + ".answer");
+    const std::string answer = fixture::AwaitText(name + ".answer");
+    return answer.empty() ? "no answer: " + fixture::ReadText(name + ".out") : answer;
   }
   // Lets the holder end, and waits for it; its exit code.
   int Release(std::size_t holder) {

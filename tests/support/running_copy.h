@@ -18,6 +18,9 @@ std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 // Waits for the file to appear; false when it did not within a minute.
 bool AwaitFile(const std::string& path);
+// Waits for the file to hold text, and returns it; empty when it did not within a minute. On
+// Windows a file just renamed into place cannot be opened until its writer has let go of it.
+std::string AwaitText(const std::string& path);
 
 class RunningCopy {
  public:
