@@ -324,21 +324,9 @@ class PageWriter {
     Fact("Log", r_.Installed().logPath, true);
     out_ << "</table>\n</div><div>\n<h3>Summary</h3>\n<table class=\"facts\" id=\"summary\">\n";
     const RefreshCounters& n = r_.Counters();
-    Total("Nbr of airport structure found:", n.airportStructures);
-    Total("Nbr of airport found:", n.airportsStored);
-    if (n.airportsReplaced >= 1)
-      Total("Nbr of airport replaced by add-on scenery:", n.airportsReplaced);
-    Total("Nbr of runways found:", n.runwaysFound);
-    Total("Nbr of airport without runway found:", n.airportsWithoutRunway);
-    Total("Nbr of airport with only helipad:", n.helipadOnlyAirports);
-    Total("Nbr of airport corrected:", n.airportsCorrected);
-    Total("Nbr of airport altitude corrected:", n.altitudesCorrected);
-    if (n.correctionsMissed >= 1)
-      Total("Nbr of airport correction that miss the airport to correct :", n.correctionsMissed);
-    Total("Nbr of com found:", n.comsFound);
-    Total("Nbr of ILS found:", n.ilsFound);
-    Total("Max line lenght reached:", n.maxLineLength);
-    Total("Nbr of memory extension required:", n.memoryExtensions);
+    for (const SummaryLine& line : kSummaryLines) {
+      if (line.Shows(n)) Total(line.label, n.*line.counter);
+    }
     Total("Errors:", r_.ErrorCount());
     out_ << "</table>\n</div></div>\n</section>\n";
   }

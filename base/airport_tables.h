@@ -43,6 +43,39 @@ struct RefreshCounters {
   std::int32_t airportsReplaced;  // add-on airports that took the place of stored ones
 };
 
+// The lines of the run summary in their order, one table for the log and the refresh report
+// alike so that the two cannot differ: each line's label, its counter, and when it shows.
+enum class SummaryShown { Always, WhenAny };  // WhenAny: only when the counter is 1 or more
+struct SummaryLine {
+  const char* label;
+  std::int32_t RefreshCounters::*counter;
+  SummaryShown shown;
+
+  bool Shows(const RefreshCounters& counters) const {
+    return shown == SummaryShown::Always || counters.*counter >= 1;
+  }
+};
+inline constexpr auto kSummaryLines = std::to_array<SummaryLine>({
+    {"Nbr of airport structure found:", &RefreshCounters::airportStructures, SummaryShown::Always},
+    {"Nbr of airport found:", &RefreshCounters::airportsStored, SummaryShown::Always},
+    {"Nbr of airport replaced by add-on scenery:", &RefreshCounters::airportsReplaced,
+     SummaryShown::WhenAny},
+    {"Nbr of runways found:", &RefreshCounters::runwaysFound, SummaryShown::Always},
+    {"Nbr of airport without runway found:", &RefreshCounters::airportsWithoutRunway,
+     SummaryShown::Always},
+    {"Nbr of airport with only helipad:", &RefreshCounters::helipadOnlyAirports,
+     SummaryShown::Always},
+    {"Nbr of airport corrected:", &RefreshCounters::airportsCorrected, SummaryShown::Always},
+    {"Nbr of airport altitude corrected:", &RefreshCounters::altitudesCorrected,
+     SummaryShown::Always},
+    {"Nbr of airport correction that miss the airport to correct :",
+     &RefreshCounters::correctionsMissed, SummaryShown::WhenAny},
+    {"Nbr of com found:", &RefreshCounters::comsFound, SummaryShown::Always},
+    {"Nbr of ILS found:", &RefreshCounters::ilsFound, SummaryShown::Always},
+    {"Max line lenght reached:", &RefreshCounters::maxLineLength, SummaryShown::Always},
+    {"Nbr of memory extension required:", &RefreshCounters::memoryExtensions, SummaryShown::Always},
+});
+
 struct AirportTables {
   AirportLineTable airportTable;
   std::array<std::uint32_t, kTableEntries> airportKeyList;  // encoded ICAO ident of each entry

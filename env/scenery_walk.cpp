@@ -22,20 +22,6 @@ class Walking {
   std::size_t& depth_;
 };
 
-class ReportingWalker final : public SceneryWalker {
- public:
-  ReportingWalker(Platform& platform, Reporter& report, const BglFileAction& onBglFile)
-      : SceneryWalker(platform), report_(report), onBglFile_(onBglFile) {}
-
- protected:
-  void OnBglFile(std::string_view path) override { onBglFile_(path); }
-  void OnUnlistable(const std::string& folder) override { ReportUnlistable(report_, folder); }
-
- private:
-  Reporter& report_;
-  const BglFileAction& onBglFile_;
-};
-
 // One folder's walk for a listing: its files, but those walked before, and its faults.
 class ListingWalker final : public SceneryWalker {
  public:
@@ -110,12 +96,6 @@ void SceneryWalker::Walk(const std::string& folder) {
     if (platform_.ListDirectory(folder, visit)) return;
   }
   OnUnlistable(folder);
-}
-
-void WalkScenery(Platform& platform, Reporter& report, const std::string& folder,
-                 const BglFileAction& onBglFile) {
-  ReportingWalker walker(platform, report, onBglFile);
-  walker.Walk(folder);
 }
 
 }  // namespace hangarscan

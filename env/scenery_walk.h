@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,15 +44,8 @@ class SceneryWalker {
   std::size_t depth_ = 0;
 };
 
-using BglFileAction = std::function<void(std::string_view path)>;
-
 // The refresh's report of a folder that cannot be listed: one error, and the walk goes on.
 void ReportUnlistable(Reporter& report, const std::string& folder);
-
-// A walk of one folder: a folder that cannot be listed is reported once and skipped. The
-// benchmark's I/O floor walks a tree in the refresh's order with an action of its own.
-void WalkScenery(Platform& platform, Reporter& report, const std::string& folder,
-                 const BglFileAction& onBglFile);
 
 // A folder the refresh walks, and the folders below it, spelled as the walk spells them and with
 // a-z folded where the system ignores case, whose files were walked before: they are passed over.

@@ -122,32 +122,21 @@ bool Refresh::EnoughAirports() {
 
 void Refresh::LogSummary() {
   const RefreshCounters& c = tables_->counters;
-  report_.Log("%s %i\n", "Nbr of airport structure found:", c.airportStructures);
-  report_.Log("%s %i\n", "Nbr of airport found:", c.airportsStored);
-  if (c.airportsReplaced >= 1)
-    report_.Log("%s %i\n", "Nbr of airport replaced by add-on scenery:", c.airportsReplaced);
-  report_.Log("%s %i\n", "Nbr of runways found:", c.runwaysFound);
-  report_.Log("%s %i\n", "Nbr of airport without runway found:", c.airportsWithoutRunway);
-  report_.Log("%s %i\n", "Nbr of airport with only helipad:", c.helipadOnlyAirports);
-  report_.Log("%s %i\n", "Nbr of airport corrected:", c.airportsCorrected);
-  report_.Log("%s %i\n", "Nbr of airport altitude corrected:", c.altitudesCorrected);
-  if (c.correctionsMissed >= 1) {
-    report_.Log("%s %i\n", "Nbr of airport correction that miss the airport to correct :",
-                c.correctionsMissed);
+  for (const SummaryLine& line : kSummaryLines) {
+    if (!line.Shows(c)) continue;
+    report_.Log("%s %i\n", line.label, c.*line.counter);
+    // The log alone tells the user that missed corrections are harmless.
+    if (line.counter != &RefreshCounters::correctionsMissed) continue;
+    if (c.correctionsMissed == 1) {
+      report_.Log("%s\n",
+                  "(Above is okay, you just have one useless airport correction file in your "
+                  "installation)");
+    } else {
+      report_.Log("%s\n",
+                  "(Above is okay, you just have some useless airports correction files in your "
+                  "installation)");
+    }
   }
-  if (c.correctionsMissed == 1) {
-    report_.Log("%s\n",
-                "(Above is okay, you just have one useless airport correction file in your "
-                "installation)");
-  } else if (c.correctionsMissed >= 2) {
-    report_.Log("%s\n",
-                "(Above is okay, you just have some useless airports correction files in your "
-                "installation)");
-  }
-  report_.Log("%s %i\n", "Nbr of com found:", c.comsFound);
-  report_.Log("%s %i\n", "Nbr of ILS found:", c.ilsFound);
-  report_.Log("%s %i\n", "Max line lenght reached:", c.maxLineLength);
-  report_.Log("%s %i\n", "Nbr of memory extension required:", c.memoryExtensions);
 }
 
 // The "Completed" line, the summary and the final status text of a run that wrote the database.

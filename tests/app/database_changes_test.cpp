@@ -30,36 +30,50 @@ struct Line {
   }
 };
 
-TEST(RecordLineTest, SplitsTheLineIntoItsParts) {
-  const std::string text = Line().Text();
-  const std::optional<RecordParts> parts = SplitRecordLine(text);
-  ASSERT_TRUE(parts);
-  EXPECT_EQ(parts->position, "340106283936");
-  EXPECT_EQ(parts->ident, "KABC");
-  EXPECT_EQ(parts->name, "Alpha Field");
-  EXPECT_EQ(parts->country, "Land");
-  EXPECT_EQ(parts->frequencies, "~122.800,5;~118.100,3;");
-  EXPECT_EQ(parts->altitude,
-            "\x80"
-            "1234;");
-  EXPECT_EQ(parts->runways, "@R4,3627,16L,34R$1ISEA,110300,89$;@R2,900,5,23;");
+// A line as Line() gives it but for the change.
+Line Changed(void (*change)(Line&)) {
+  Line line;
+  change(line);
+  return line;
 }
 
-TEST(RecordLineTest, AShortIdentAnAirportWithoutRunwaysAndASemicolonInItsName) {
-  Line line;
-  line.ident = "7A";
-  line.name = "Bay; North";
-  line.runways = "";
-  const std::string text = line.Text();
-  const std::optional<RecordParts> parts = SplitRecordLine(text);
-  ASSERT_TRUE(parts);
-  EXPECT_EQ(parts->position, "340106283936");
-  EXPECT_EQ(parts->ident, "7A");
-  EXPECT_EQ(parts->name, "Bay");
-  EXPECT_EQ(parts->country, " North;Land");
-  EXPECT_EQ(parts->frequencies, "~122.800,5;~118.100,3;");
-  EXPECT_EQ(parts->altitude, "");
-  EXPECT_EQ(parts->runways, "");
+// The parts SplitRecordLine finds: position, ident, name, country, frequencies, altitude and
+// runways.
+std::vector<std::string> PartsOf(const RecordParts& parts) {
+  return {std::string(parts.position), std::string(parts.ident),       std::string(parts.name),
+          std::string(parts.country),  std::string(parts.frequencies), std::string(parts.altitude),
+          std::string(parts.runways)};
+}
+
+TEST(RecordLineTest, SplitsTheLineIntoItsParts) {
+  struct SplitCase {
+    const char* what;
+    Line line;
+    std::vector<std::string> parts;
+  };
+  const SplitCase cases[] = {
+      {"a line with every item",
+       Line(),
+       {"340106283936", "KABC", "Alpha Field", "Land", "~122.800,5;~118.100,3;",
+        "\x80"
+        "1234;",
+        "@R4,3627,16L,34R$1ISEA,110300,89$;@R2,900,5,23;"}},
+      // The name ends at its first semicolon; the rest goes with the country.
+      {"a short ident, an airport without runways and a semicolon in its name",
+       Changed([](Line& l) {
+         l.ident = "7A";
+         l.name = "Bay; North";
+         l.runways = "";
+       }),
+       {"340106283936", "7A", "Bay", " North;Land", "~122.800,5;~118.100,3;", "", ""}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = c.line.Text();
+    const std::optional<RecordParts> parts = SplitRecordLine(text);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(PartsOf(*parts), c.parts);
+  }
 }
 
 TEST(RecordLineTest, ATextThatIsNoRecordLineHasNoParts) {
@@ -90,12 +104,6 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase& c, std::ostream* out) {
   *out << c.what;
-}
-
-Line Changed(void (*change)(Line&)) {
-  Line line;
-  change(line);
-  return line;
 }
 
 class ChangedPartsTest : public ::testing::TestWithParam<ChangeCase> {};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -293,6 +294,35 @@ TEST_F(RefreshReportTest, TheErrorsOfTheRunAreListedAsTheLogWordsThem) {
                       path + "</pre>"),
             std::string::npos);
   EXPECT_EQ(Rows(page, "source-list")[0][8], "1");
+}
+
+// The page's summary is the log's, line for line, with the run's errors after it.
+TEST_F(RefreshReportTest, TheSummaryShowsTheLinesOfTheLogsSummaryAndTheErrors) {
+  InstallPackage("Harbour Field", {{"K005", "Harbour Stock", 12, 10, true}});
+  WriteText(dir.Join("P3D/scenery/World/SHORT.BGL"), "abc");
+  const std::string page = Refresh();
+
+  const std::string log = ReadText(dir.Join("log.txt"));
+  const std::size_t completed = log.find("Completed WITH ERROR!");
+  ASSERT_NE(completed, std::string::npos);
+  std::vector<std::string> logged;
+  std::istringstream summary(log.substr(log.find('\n', completed) + 1));
+  for (std::string line; std::getline(summary, line);)
+    logged.push_back(line.substr(0, line.size() - 1));  // its CR left off
+  ASSERT_NE(std::find(logged.begin(), logged.end(), "Nbr of airport replaced by add-on scenery: 1"),
+            logged.end());
+  logged.push_back("Errors: 1");
+
+  const std::size_t table = page.find("<table class=\"facts\" id=\"summary\">");
+  ASSERT_NE(table, std::string::npos);
+  const std::string rows = page.substr(table, page.find("</table>", table) - table);
+  const std::regex row(R"re(<tr><th>(.*?)</th><td class="n">(.*?)</td></tr>)re");
+  std::vector<std::string> shown;
+  for (auto r = std::sregex_iterator(rows.begin(), rows.end(), row); r != std::sregex_iterator();
+       ++r) {
+    shown.push_back((*r)[1].str() + " " + (*r)[2].str());
+  }
+  EXPECT_EQ(shown, logged);
 }
 
 TEST_F(RefreshReportTest, ARefreshThatWritesNoDatabaseWritesNoReport) {

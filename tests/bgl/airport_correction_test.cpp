@@ -82,7 +82,7 @@ TEST_F(AirportCorrectionTest, RewritesKeyAndAltitudeInPlaceAndKeepsTheRest) {
   EXPECT_EQ(Bgl().slotsInUse, 1) << "the slot stays in use";
   ExpectKeptSlot(0);
   EXPECT_EQ(tables->airportKeyList[0], ShiftedIdent("KSEA"));
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
 }
 
 TEST_F(AirportCorrectionTest, TheNewAltitudeIsTheAltitudeInHundredsOfMillimetresTruncated) {
@@ -140,7 +140,7 @@ TEST_F(AirportCorrectionTest, AnAirportNotYetStoredIsMissedAndTheSlotKept) {
   EXPECT_EQ(counters.altitudesCorrected, 0);
   EXPECT_EQ(Bgl().slotsInUse, 1);
   ExpectKeptSlot(0);
-  EXPECT_EQ(ErrorCount(), 0) << "a useless correction is no error";
+  EXPECT_EQ(DecoderErrorCount(), 0) << "a useless correction is no error";
 }
 
 TEST_F(AirportCorrectionTest, ALineWithoutAUsableAltitudeFieldGetsTheKeyAndTheCorrectionIsDropped) {
@@ -368,7 +368,7 @@ TEST_F(CorrectionWalkTest, ACorrectionFileNamingItsAirportAddsNoLineAndNoError) 
             "1330;@R4,3627,16L,34R;\n");
   EXPECT_EQ(tables->counters.airportsCorrected, 1);
   EXPECT_EQ(tables->counters.altitudesCorrected, 1);
-  EXPECT_EQ(ErrorCount(), 0) << "the name list skips the marked slot without a report";
+  EXPECT_EQ(DecoderErrorCount(), 0) << "the name list skips the marked slot without a report";
 }
 
 TEST_F(CorrectionWalkTest, ADroppedCorrectionLeavesItsNameListEntryWithoutASlot) {

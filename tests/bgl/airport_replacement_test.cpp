@@ -186,7 +186,7 @@ TEST_F(AirportReplacementTest, AnAddOnAirportTakesThePlaceOfTheLinesOfItsIdent) 
     EXPECT_EQ(Names(), c.names);
     EXPECT_EQ(tables->counters.airportsStored, static_cast<int>(c.names.size()));
     EXPECT_EQ(tables->counters.airportsReplaced, c.replaced);
-    EXPECT_EQ(ErrorCount(), 0);
+    EXPECT_EQ(DecoderErrorCount(), 0);
   }
 }
 
@@ -223,7 +223,7 @@ TEST_F(AirportReplacementTest, OnlyADeleteAirportOfEightBytesOrMoreWithTheRunway
     EXPECT_EQ(Names(), r.replaces ? replaced : both);
     EXPECT_EQ(tables->counters.airportsReplaced, r.replaces ? 1 : 0);
     EXPECT_EQ(tables->counters.airportStructures, 2);
-    EXPECT_EQ(ErrorCount(), 0) << "every size is a sub-record the walk passes over";
+    EXPECT_EQ(DecoderErrorCount(), 0) << "every size is a sub-record the walk passes over";
   }
 }
 
@@ -237,7 +237,7 @@ TEST_F(AirportReplacementTest, ADeleteAirportInACorrectionRecordOnlyCorrects) {
             std::string::npos);
   EXPECT_EQ(tables->counters.airportsCorrected, 1);
   EXPECT_EQ(tables->counters.airportsReplaced, 0);
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
 }
 
 TEST_F(AirportReplacementTest, AReplacementCountsAsAnInsertionForTheLongestLineAndThePacing) {
@@ -289,7 +289,7 @@ TEST_F(AirportReplacementTest, CorrectionsFollowTheReplacement) {
               c.corrected);
     EXPECT_EQ(tables->counters.airportsCorrected, c.corrected ? 1 : 0);
     EXPECT_EQ(tables->counters.correctionsMissed, c.corrected ? 0 : 1);
-    EXPECT_EQ(ErrorCount(), 0);
+    EXPECT_EQ(DecoderErrorCount(), 0);
   }
 }
 
@@ -339,7 +339,7 @@ TEST_F(AirportReplacementTest, AReplacementInAFullTableMeetsNoLimit) {
     ASSERT_EQ(names.size(), static_cast<std::size_t>(kTableLines));
     EXPECT_EQ(names[10], "Add-on");
     EXPECT_EQ(names[kTableLines - 1], c.stored < kTableLines ? "Boeing" : "Portland");
-    EXPECT_EQ(ErrorCount(), 0);
+    EXPECT_EQ(DecoderErrorCount(), 0);
   }
 }
 

@@ -95,7 +95,7 @@ TEST_F(AirportSectionTest, StoresAirportsWithTheirTextsAndCounters) {
       AirportRecord(Airport("LFPG"), {Helipad()}),
       AirportRecord(Airport("EGLL"), {Helipad(), Com(3, 0), Helipad()}),
   });
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_FALSE(Abandoned());
   ASSERT_EQ(Bgl().slotsInUse, 3);
 
@@ -168,7 +168,7 @@ TEST_F(AirportSectionTest, SdkRunwaysAreRunwaysLikeTheOlderRecord) {
     SCOPED_TRACE(c.what);
     ResetRun();
     DecodeAirports({AirportRecord(Airport("KSEA", 123456), c.subRecords)});
-    EXPECT_EQ(ErrorCount(), 0);
+    EXPECT_EQ(DecoderErrorCount(), 0);
     ASSERT_EQ(Bgl().slotsInUse, 1);
     EXPECT_FALSE(HoldsCorrection(Bgl().airportSlots[0]));
     EXPECT_EQ(RunwayText(0),
@@ -194,7 +194,7 @@ TEST_F(AirportSectionTest, EverySubsectionOfEveryAirportSectionIsDecodedInOrder)
   fixture::AddAirports(second, {}).fileOffset = 0xFFFFFFF0u;  // no records: never read
   fixture::AddAirports(second, {AirportWithRunway("DDDD")});
   Decode(file);
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   ASSERT_EQ(Bgl().slotsInUse, 4);
   EXPECT_EQ(Ident(0), "AAAA");
   EXPECT_EQ(Ident(1), "BBBB");
@@ -251,7 +251,7 @@ TEST_F(AirportSectionTest, ARecordOfFiftySixBytesOrLessIsBypassedAndTheNextReadR
         Log("Error Error uiTotalSizeToRead < 0 - bypassing airport\n"),
     };
     EXPECT_EQ(platform->events, expected);
-    EXPECT_EQ(ErrorCount(), 1);
+    EXPECT_EQ(DecoderErrorCount(), 1);
     ASSERT_EQ(Bgl().slotsInUse, 1);
     EXPECT_EQ(Ident(0), "KSEA");
     EXPECT_FALSE(Abandoned());
@@ -269,7 +269,7 @@ TEST_F(AirportSectionTest, AnIdentOfZeroIsBypassedAndTheNextRecordStillFound) {
   const PlatformEvent log =
       Log("Error DecodeICAONAME return FALSE - bypassing airport 0x00000000\n");
   EXPECT_EQ(platform->events, (std::vector<PlatformEvent>{box, log, box, log}));
-  EXPECT_EQ(ErrorCount(), 2);
+  EXPECT_EQ(DecoderErrorCount(), 2);
   ASSERT_EQ(Bgl().slotsInUse, 1);
   EXPECT_EQ(Ident(0), "KSEA");
   EXPECT_EQ(tables->counters.runwaysFound, 1) << "a bypassed record's sub-records are not read";
@@ -286,7 +286,7 @@ TEST_F(AirportSectionTest, ARecordThatIsNotAnAirportAbandonsTheFile) {
       Log("ERROR ! not a fixed airport record !!! - bypassing this BGL\n"),
   };
   EXPECT_EQ(platform->events, expected);
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   EXPECT_TRUE(Abandoned());
   EXPECT_EQ(Bgl().slotsInUse, 1);
   EXPECT_EQ(tables->counters.runwaysFound, 1);
@@ -310,7 +310,7 @@ TEST_F(AirportSectionTest, ShortReadsAbandonTheFileUnderTheirLabels) {
     fixture::AddAirports(file.AddSection(kSectionAirport), {AirportWithRunway("KSEA")});
     file.truncateTo = c.length;
     Decode(file);
-    EXPECT_EQ(ErrorCount(), 1);
+    EXPECT_EQ(DecoderErrorCount(), 1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "\r\n Error reading '" + std::string(c.label) +
                                    "' !!!\r\n  Bypassing this BGL: " + path +
@@ -337,7 +337,7 @@ TEST_F(AirportSectionTest, RemaindersAboveFiftyThousandBytesTakeAHeapBuffer) {
   EXPECT_EQ(allocations.Sizes(), std::vector<std::size_t>{50001});
   EXPECT_EQ(tables->counters.memoryExtensions, 1);
 
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   ASSERT_EQ(Bgl().slotsInUse, 2);
   EXPECT_EQ(Ident(0), "KBIG");
   EXPECT_EQ(RunwayText(0),
@@ -369,7 +369,7 @@ TEST_F(AirportSectionTest, LargeRemaindersShareOneHeapBuffer) {
     EXPECT_EQ(allocations.Sizes(), step.allocated) << "after " << records << " records";
   }
   EXPECT_EQ(tables->counters.memoryExtensions, records);
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
 }
 
 TEST_F(AirportSectionTest, ARemainderTheFileCannotHoldIsAShortReadWithoutAnAllocation) {
@@ -410,7 +410,7 @@ TEST_F(AirportSectionTest, AnAirportWithNeitherRunwayNorHelipadGoesToTheCorrecti
   stale.ilsPending = 1;
   DecodeAirports({AirportWithRunway("KSEA"), AirportRecord(Airport("KPDX"), {Com(6, 118700000)}),
                   AirportWithRunway("KBFI")});
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   ASSERT_EQ(Bgl().slotsInUse, 3) << "the correction keeps its slot";
   EXPECT_EQ(Ident(1), "KPDX");
   EXPECT_TRUE(HoldsCorrection(Bgl().airportSlots[1]));
@@ -463,7 +463,7 @@ TEST_F(AirportSectionTest, MalformedSubRecordsBypassTheAirportWithoutReadingOuts
         Log("Error bad sub-record - bypassing airport KBAD: " + std::string(c.detail) + "\n"),
     };
     EXPECT_EQ(platform->events, expected);
-    EXPECT_EQ(ErrorCount(), 1);
+    EXPECT_EQ(DecoderErrorCount(), 1);
     EXPECT_FALSE(Abandoned());
     ASSERT_EQ(Bgl().slotsInUse, 1);
     EXPECT_EQ(Ident(0), "KSEA");
@@ -474,7 +474,7 @@ TEST_F(AirportSectionTest, MalformedSubRecordsBypassTheAirportWithoutReadingOuts
 TEST_F(AirportSectionTest, TooLongACOMTextAbandonsTheFile) {
   std::vector<ByteList> coms(154, Com(15, 4294967295u));
   DecodeAirports({AirportRecord(Airport("KSEA"), coms), AirportWithRunway("KPDX")});
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   EXPECT_TRUE(Abandoned());
   EXPECT_EQ(Bgl().slotsInUse, 0);
   EXPECT_EQ(tables->counters.runwaysFound, 0) << "no further record is read";
@@ -491,7 +491,7 @@ TEST_F(AirportSectionTest, EightHundredSlotsFitAndTheEightHundredAndFirstAbandon
   std::vector<ByteList> records = EightHundredAirportsAnd({});
   records.pop_back();
   DecodeAirports(records);
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_EQ(Bgl().slotsInUse, 800);
 
   DecodeAirports(EightHundredAirportsAnd(AirportWithRunway("KPDX")));

@@ -70,7 +70,7 @@ TEST_F(BglFileTest, AirportsAndNavaidsComeBeforeNameListsWhateverTheTableOrder) 
   const std::vector<std::string> expected = {"airport 1",    "ils 2",   "airport 4",
                                              "substitution", "names 0", "names 5"};
   EXPECT_EQ(gCalls, expected);
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_FALSE(Decoder().FileLeftOpen());
   EXPECT_EQ(Decoder().Path(), path);
 }
@@ -78,7 +78,7 @@ TEST_F(BglFileTest, AirportsAndNavaidsComeBeforeNameListsWhateverTheTableOrder) 
 TEST_F(BglFileTest, NoSectionsStillRunsTheSubstitutionAndClosesTheFile) {
   Decoder().DecodeFile(Write("empty.bgl", BglFile()));
   EXPECT_EQ(gCalls, std::vector<std::string>{"substitution"});
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_FALSE(Decoder().FileLeftOpen());
 }
 
@@ -86,7 +86,7 @@ TEST_F(BglFileTest, NineHundredNinetySectionsAreAccepted) {
   BglFile file = SectionsOfTypes(std::vector<std::uint32_t>(990, 7));
   file.Sections().back().type = 3;
   Decoder().DecodeFile(Write("many.bgl", file));
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 989", "substitution"}));
 }
 
@@ -95,7 +95,7 @@ TEST_F(BglFileTest, MoreThanNineHundredNinetySectionsAbandonTheFile) {
   file.numSection = 991;
   Decoder().DecodeFile(Write("toomany.bgl", file));
   EXPECT_TRUE(gCalls.empty());
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error !", "ERROR NumSection>990 See log file"},
       {Kind::Log, BoxKind::Ok, "", "Error, NumSection>990 - bypassing this BGL\n"},
@@ -129,7 +129,7 @@ TEST_F(BglFileTest, OldFormatFilesAreReadAsTheirHeaderBytesSay) {
                                                    c.lowestChannel));
     Decoder().DecodeFile(path);
     EXPECT_EQ(gCalls, c.calls);
-    EXPECT_EQ(ErrorCount(), c.errors);
+    EXPECT_EQ(DecoderErrorCount(), c.errors);
     EXPECT_EQ(Boxes().size(), static_cast<std::size_t>(c.errors));
   }
 }
@@ -148,7 +148,7 @@ TEST_F(BglFileTest, ShortReadsOfTheTablesAreReportedWithTheirLabels) {
     file.truncateTo = c.length;
     const std::string path = Write("short.bgl", file);
     Decoder().DecodeFile(path);
-    EXPECT_EQ(ErrorCount(), 1);
+    EXPECT_EQ(DecoderErrorCount(), 1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].caption, "Error !");
     EXPECT_EQ(Boxes()[0].text, "\r\n Error reading '" + std::string(c.label) +
@@ -164,7 +164,7 @@ TEST_F(BglFileTest, AReadErrorCountsLogsThenShowsTheBox) {
   file.truncateTo = 10;
   const std::string path = Write("APX41.BGL", file);
   Decoder().DecodeFile(path);
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   const std::string text =
       "\r\n Error reading 'BGLHEADER' !!!\r\n  Bypassing this BGL: " + path + "\r\n";
   const std::vector<PlatformEvent> expected = {
@@ -193,7 +193,7 @@ TEST_F(BglFileTest, TheNextFileClosesTheStreamAnAbandonedFileLeftOpen) {
 TEST_F(BglFileTest, AFileThatCannotBeOpenedIsReportedAndSkipped) {
   const std::string path = dir.Join("missing.bgl");
   Decoder().DecodeFile(path);
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error !", "Error unable to open BGL - See log file"},
       {Kind::Log, BoxKind::Ok, "", "Error, unable to open BGL:" + path + "\n"},
@@ -227,7 +227,7 @@ TEST_F(BglFileTest, SectionsOfOtherTypesAreNotReadEvenWhenTheyPointOutsideTheFil
   file.Sections()[0].tableOffset = 0xFFFFFFF0u;
   file.Sections()[0].subsectionCount = 0xFFFFFFFFu;
   Decoder().DecodeFile(Write("a.bgl", file));
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 1", "substitution"}));
 }
 
@@ -268,7 +268,7 @@ TEST_F(SubSecPtrTableTest, AnEntryCutShortIsAReadErrorUnderTheCallersLabel) {
   file.AddSection(3).Add(1, {});
   file.Sections()[0].subsectionCount = 2;
   EXPECT_EQ(ReadFirstSection(file), Flow::Abandon);
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].text.find("Error reading '&SubSecPtr[A]'"), std::string::npos);
 }

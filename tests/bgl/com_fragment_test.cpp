@@ -85,7 +85,7 @@ TEST_F(ComFragmentTest, TwoThousandAndOneCharactersAbandonTheFileWithADump) {
   const std::string text = Text();
   ASSERT_EQ(text.size(), 2001u);
   EXPECT_EQ(tables->counters.comsFound, 153) << "the fragment that overflows is not counted";
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error!", "ERROR ! cComData>2000 - bypassing BGL see Log file!"},
       {Kind::Log, BoxKind::Ok, "", "ERROR ! cComData>2000 - bypassing BGL, dump starting:\n"},

@@ -78,7 +78,7 @@ TEST_F(IlsSectionTest, RendersEveryIlsWithALocalizerAsAFragment) {
   });
   EXPECT_EQ(Fragments(), (Strings{"$*ISEA,110300,89$", "$*IBFI,109900,135$", "$*I9,4294967,5$"}));
   EXPECT_EQ(tables->counters.ilsFound, 3);
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_FALSE(Abandoned());
 }
 
@@ -133,7 +133,7 @@ TEST_F(IlsSectionTest, ASubRecordAreaBelowSixBytesIsNotRead) {
   for (std::uint32_t size : {40u, 45u, 39u, 0u, 0x80000028u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(size);
     DecodeNavaids({NavaidRecord(IlsFixedPart(size))});
-    EXPECT_EQ(ErrorCount(), 0);
+    EXPECT_EQ(DecoderErrorCount(), 0);
     EXPECT_FALSE(Abandoned());
     EXPECT_EQ(Bgl().ilsFragmentCount, 0);
   }
@@ -192,7 +192,7 @@ TEST_F(IlsSectionTest, AMalformedSubRecordEndsTheWalkAndWhatStoodBeforeItCounts)
     if (c.fragment != nullptr) expected.emplace_back(c.fragment);
     expected.emplace_back("$*IBFI,109900,135$");
     EXPECT_EQ(Fragments(), expected);
-    EXPECT_EQ(ErrorCount(), 0);
+    EXPECT_EQ(DecoderErrorCount(), 0);
   }
 }
 
@@ -233,7 +233,7 @@ TEST_F(IlsSectionTest, AFailedAllocationAbandonsTheFile) {
   };
   EXPECT_EQ(platform->events, expected);
   EXPECT_EQ(allocations.Sizes(), std::vector<std::size_t>{5030});
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   EXPECT_TRUE(Abandoned());
   EXPECT_EQ(Bgl().ilsFragmentCount, 0);
 }
@@ -256,7 +256,7 @@ TEST_F(IlsSectionTest, ShortReadsAbandonTheFileUnderTheirLabels) {
     fixture::AddNavaids(file.AddSection(kSectionNavaid), {Ils("ISEA", 110300000, 0.0f, 89.0f)});
     file.truncateTo = c.length;
     Decode(file);
-    EXPECT_EQ(ErrorCount(), 1);
+    EXPECT_EQ(DecoderErrorCount(), 1);
     EXPECT_EQ(
         Boxes(),
         (std::vector<PlatformEvent>{{Kind::Box, BoxKind::Ok, "Error !", ReadErrorBox(c.label)}}));
@@ -275,7 +275,7 @@ TEST_F(IlsSectionTest, ILSRecordsBeyondTheTablesEntriesAreNotRendered) {
   EXPECT_EQ(Bgl().ilsFragmentCount, kIlsFragmentEntries);
   EXPECT_EQ(tables->counters.ilsFound, kIlsFragmentEntries);
   EXPECT_EQ(Fragments().back(), "$*ISEA,110300,89$");
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_FALSE(Abandoned());
 }
 
@@ -286,7 +286,7 @@ TEST_F(IlsSectionTest, ARecordOfSizeZeroEndsItsSubsection) {
   fixture::AddNavaids(section, {Ils("IBFI", 109900000, 0.0f, 135.0f)});
   Decode(file);
   EXPECT_EQ(Fragments(), Strings{"$*IBFI,109900,135$"});
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(IlsSubstitutionTest, PlaceholdersWithoutIlsRecordsStayAndAreReported) {
   Bgl().ilsPlaceholderCount = 2;
   SubstituteIlsData(Decoder());
   EXPECT_EQ(platform->events, MismatchReport(0, 2));
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   EXPECT_EQ(RunwayText(0), "@R1,2,3,4" + kPrimarySea + ";");
   EXPECT_EQ(Bgl().airportSlots[0].ilsPending, 1);
   EXPECT_EQ(Bgl().airportSlots[1].ilsPending, 1);
@@ -243,7 +243,7 @@ TEST_F(IlsSubstitutionTest, ADecodedFileCarriesTheIlsDataOfItsOwnNavaids) {
             "1320;@R4,3627,16L,34R$1ISEA,110300,89$$2IBFI,109900,135$;");
   EXPECT_EQ(Bgl().airportSlots[0].ilsPending, 0);
   EXPECT_EQ(tables->counters.ilsFound, 2);
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
 }
 
 }  // namespace

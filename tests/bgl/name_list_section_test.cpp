@@ -135,7 +135,7 @@ TEST_F(NameListSectionTest, EntriesBecomeLinesInNameListOrder) {
               AirportRecord(Airport("LFPG", 2.55, 49.0097), {Com(1, 121500000), Helipad()})},
              content);
 
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_FALSE(Abandoned());
   const std::vector<std::string> expected = {
       "302549349009LFPG;Charles de Gaulle;France;~121.500,1;\n",
@@ -172,7 +172,7 @@ TEST_F(NameListSectionTest, NeitherNameNorCityIsOneWarningAndNoLine) {
   std::vector<PlatformEvent> expected = warning;
   expected.insert(expected.end(), warning.begin(), warning.end());
   EXPECT_EQ(Events(), expected) << "an empty city name, then a city index at the count";
-  EXPECT_EQ(ErrorCount(), 2);
+  EXPECT_EQ(DecoderErrorCount(), 2);
   EXPECT_EQ(tables->counters.airportsStored, 0);
   EXPECT_FALSE(Abandoned());
 }
@@ -211,7 +211,7 @@ TEST_F(NameListSectionTest, EveryEntryWithoutASlotIsReported) {
   std::vector<PlatformEvent> expected = report;
   expected.insert(expected.end(), report.begin(), report.end());
   EXPECT_EQ(Events(), expected);
-  EXPECT_EQ(ErrorCount(), 2);
+  EXPECT_EQ(DecoderErrorCount(), 2);
   EXPECT_FALSE(Abandoned());
 }
 
@@ -340,7 +340,7 @@ TEST_P(ListCheckTest, AFailedListCheckIsOneReportAndEndsItsSubsection) {
              {NameListRecord(spoiled), NameListRecord(Names({"BIAR"}))});
   const std::string logLine = c.log + (c.withPath ? path : "") + "\n";
   EXPECT_EQ(Events(), (std::vector<PlatformEvent>{Box(c.box), Log(logLine)}));
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   ASSERT_EQ(tables->counters.airportsStored, 1);
   EXPECT_EQ(Lines()[0].substr(12, 4), "BIAR");
   EXPECT_FALSE(Abandoned());
@@ -429,7 +429,7 @@ TEST_F(NameListSectionTest, ASubsectionOfOnly42BytesAbandonsTheFileSilently) {
   fixture::AddNameList(file.AddSection(kSectionNameList), NameListRecord(Names({"BIKF"})));
   Decode(file);
   EXPECT_TRUE(Events().empty());
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_EQ(tables->counters.airportsStored, 0) << "no later subsection or section is read";
   EXPECT_TRUE(Abandoned());
 }

@@ -70,7 +70,7 @@ TEST_F(RecordLineTest, JoinsTheSlotAndTheNamesIntoOneLine) {
   EXPECT_EQ(tables->airportKeyList[0], ShiftedIdent("KSEA"));
   EXPECT_EQ(tables->counters.airportsStored, 1);
   EXPECT_EQ(tables->counters.maxLineLength, static_cast<int>(Line(0).size()));
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
 }
 
 TEST_F(RecordLineTest, IdentNameAndCountryAreCut) {
@@ -109,7 +109,7 @@ TEST_F(RecordLineTest, ALineOf999BytesIsStoredOneOf1000IsReported) {
   EXPECT_EQ(tables->counters.maxLineLength, 999);
   EXPECT_EQ(Line(1), "");
   EXPECT_EQ(tables->airportKeyList[1], 0u);
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error!", "Error TestLenghtOfResult> 999 -  See Log file"},
       {Kind::Log, BoxKind::Ok, "",
@@ -153,7 +153,7 @@ TEST_F(RecordLineTest, ALineThatFindsTheTableFullGoesToTheSpareSlotAndIsReported
   EXPECT_EQ(platform->Only(Kind::Box),
             (std::vector<PlatformEvent>{{Kind::Box, BoxKind::Ok, "Error!", text}}));
   EXPECT_EQ(LogTexts(), text + "\n");
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   EXPECT_TRUE(StatusTexts().empty());
 }
 
@@ -197,7 +197,7 @@ TEST_F(TableFullTest, OneLineTooManyAbandonsItsFileAndLaterFilesAreSkippedSilent
   EXPECT_EQ(Line(kTableLines).substr(12, 4), "BIAR") << "the spare slot";
   EXPECT_EQ(platform->Only(Kind::Box).size(), 1u);
   EXPECT_TRUE(Decoder().FileLeftOpen()) << "abandoned: BIEG is never handed on";
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
 
   platform->events.clear();
   Decoder().DecodeFile(later);
@@ -213,7 +213,7 @@ TEST_F(TableFullTest, TheLastLineOfItsFileFillsTheTableWithoutMessage) {
   EXPECT_EQ(tables->counters.airportsStored, kTableLines);
   EXPECT_EQ(Line(kTableLines), "");
   EXPECT_TRUE(platform->Only(Kind::Box).empty());
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_EQ(Decoder().Path(), filling);
   EXPECT_FALSE(Decoder().FileLeftOpen());
 }

@@ -150,7 +150,7 @@ TEST(AltitudeValueTest, DividesByOneHundredAndTruncatesTowardZero) {
 TEST_F(RunwayFragmentTest, ExactlyTwoThousandCharactersPass) {
   EXPECT_EQ(AppendRunwaysEndingWith(19), Flow::GoOn);
   EXPECT_EQ(airport.runwayData.Size(), 2000u);
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_TRUE(platform->events.empty());
 }
 
@@ -158,7 +158,7 @@ TEST_F(RunwayFragmentTest, TwoThousandAndOneCharactersAbandonTheFileWithADump) {
   EXPECT_EQ(AppendRunwaysEndingWith(20), Flow::Abandon);
   const std::string text = Text();
   ASSERT_EQ(text.size(), 2001u);
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(DecoderErrorCount(), 1);
   EXPECT_EQ(tables->counters.runwaysFound, 87) << "the runway is counted before the check";
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error!",

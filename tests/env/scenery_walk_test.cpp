@@ -58,13 +58,6 @@ class SceneryWalkTest : public fixture::CoreTest {
   fixture::UseSections sections_{
       parts,
       {RecordDecoded, fixture::SkipSection, fixture::SkipSubstitution, fixture::SkipSection}};
-
- protected:
-  // The refresh's walk of a folder: every BGL file handed to the decoder.
-  void Walk(const std::string& folder) {
-    WalkScenery(*platform, reporter, folder,
-                [this](std::string_view path) { Decoder().DecodeFile(path); });
-  }
 };
 
 TEST_F(SceneryWalkTest, DecodesEveryNameHoldingTheBglExtensionDepthFirstInSortedOrder) {
@@ -80,13 +73,13 @@ TEST_F(SceneryWalkTest, DecodesEveryNameHoldingTheBglExtensionDepthFirstInSorted
   Bgl("Mid.bgl/inside.bgl");  // a folder named like a BGL file is walked, not decoded
   Folder("Empty");
 
-  Walk(gRoot);
+  WalkAndDecode({gRoot});
 
   const Strings expected = {
       "a.Bgl",       "Addon/MyAirport.bgl",     "mid/m.bgl",  "Mid.bgl/inside.bgl",
       "old.bgl.bak", "World/scenery/APX41.BGL", "Zeta/z.bgl", "_under.bgl"};
   EXPECT_EQ(gDecoded, expected);
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_TRUE(platform->Only(Kind::Box).empty());
 }
 
@@ -97,16 +90,16 @@ TEST_F(SceneryWalkTest, NamesBeginningWithAFullStopAreSkippedWithAllTheyHold) {
   Bgl(".x.bgl");
   Bgl("kept.bgl");
 
-  Walk(gRoot);
+  WalkAndDecode({gRoot});
 
   EXPECT_EQ(gDecoded, Strings{"kept.bgl"});
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
 }
 
 TEST_F(SceneryWalkTest, AnEmptyFolderGivesNeitherErrorNorDecoding) {
-  Walk(gRoot);
+  WalkAndDecode({gRoot});
   EXPECT_TRUE(gDecoded.empty());
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_TRUE(platform->events.empty());
 }
 
@@ -116,8 +109,8 @@ TEST_F(SceneryWalkTest, AFolderThatCannotBeListedIsReportedOnceWithItsPath) {
        {dir.Join("no/such/scenery"), gRoot + kPathSeparator + "plain.bgl"}) {
     platform->events.clear();
     ResetErrors();
-    Walk(missing);
-    EXPECT_EQ(ErrorCount(), 1);
+    WalkAndDecode({missing});
+    EXPECT_EQ(DecoderErrorCount(), 1);
     const std::vector<PlatformEvent> expected = {
         {Kind::Box, BoxKind::Ok, "Error!",
          "Error INVALID_HANDLE_VALUE in FindFirstFile -  See Log file"},
@@ -147,10 +140,10 @@ TEST_F(SceneryWalkTest, ChildPathsLongerThan259CharactersAreReportedAndTheWalkGo
   Bgl(deep + "/zz.bgl");
   ASSERT_EQ((folder + kPathSeparator + fits).size(), kMaxPathLength);
 
-  Walk(gRoot);
+  WalkAndDecode({gRoot});
 
   EXPECT_EQ(gDecoded, (Strings{deep + "/" + fits, deep + "/zz.bgl"}));
-  EXPECT_EQ(ErrorCount(), 2);
+  EXPECT_EQ(DecoderErrorCount(), 2);
   const std::vector<PlatformEvent> expected = {
       {Kind::Box, BoxKind::Ok, "Error !", "Error unable to open BGL - See log file"},
       {Kind::Log, BoxKind::Ok, "",

@@ -5,16 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "bglwriter/bgl_writer.h"
 #include "env/scenery_discovery.h"
 #include "tests/support/running_copy.h"
 #include "tests/support/test_env.h"
@@ -27,25 +24,6 @@ namespace fs = std::filesystem;
 // Set for a copy started by the test: the folder, the file it answers in and the file that
 // releases it, '|' between them.
 constexpr const char* kHolderVariable = "HANGARSCAN_LOCK_HOLDER";
-constexpr auto kPatience = std::chrono::seconds(60);
-
-std::string ReadText(const std::string& path) {
-  const auto bytes = fixture::ReadFileBytes(path);
-  return {bytes.begin(), bytes.end()};
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  fixture::WriteFile(path, {text.begin(), text.end()});
-}
-
-bool AwaitFile(const std::string& path) {
-  const auto end = std::chrono::steady_clock::now() + kPatience;
-  while (!fs::exists(path)) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 const char* Said(LockOutcome outcome) {
   switch (outcome) {
@@ -75,10 +53,10 @@ TEST(InstallationLockHolder, TakesTheLockAndHoldsIt) {
   InstallationLock lock;
   const LockOutcome outcome = Take(lock, folder);
   // Written whole before it appears under its name.
-  WriteText(answer + ".part", Said(outcome));
+  fixture::WriteText(answer + ".part", Said(outcome));
   fs::rename(answer + ".part", answer);
   if (outcome == LockOutcome::Taken) {
-    ASSERT_TRUE(AwaitFile(release));
+    ASSERT_TRUE(fixture::AwaitFile(release));
   }
 }
 
@@ -91,7 +69,7 @@ class InstallationLockTest : public ::testing::Test {
   // A test that failed early lets its holders go too.
   ~InstallationLockTest() override {
     for (std::size_t holder = 0; holder < holders_.size(); ++holder)
-      WriteText(dir.Join("holder" + std::to_string(holder) + ".release"), "");
+      fixture::WriteText(dir.Join("holder" + std::to_string(holder) + ".release"), "");
   }
 
   // Starts a program that takes the folder's lock; what it got once it says.
@@ -100,12 +78,12 @@ class InstallationLockTest : public ::testing::Test {
     holders_.push_back(std::make_unique<fixture::RunningCopy>(
         "InstallationLockHolder.*", kHolderVariable,
         folder + "|" + name + ".answer|" + name + ".release", name + ".out"));
-    if (!AwaitFile(name + ".answer")) return "no answer: " + ReadText(name + ".out");
-    return ReadText(name + ".answer");
+    const std::string answer = fixture::AwaitText(name + ".answer");
+    return answer.empty() ? "no answer: " + fixture::ReadText(name + ".out") : answer;
   }
   // Lets the holder end, and waits for it; its exit code.
   int Release(std::size_t holder) {
-    WriteText(dir.Join("holder" + std::to_string(holder) + ".release"), "");
+    fixture::WriteText(dir.Join("holder" + std::to_string(holder) + ".release"), "");
     return holders_[holder]->Wait();
   }
   fixture::RunningCopy& Holder(std::size_t holder) { return *holders_[holder]; }

@@ -86,7 +86,7 @@ TEST_F(DatabaseFileTest, WritesTheHeaderThenEveryStoredLineAsItIs) {
                             "x;y;z;\r\n" + std::string(80, 'w') + "\r\n");
   EXPECT_EQ(Database().size() - Database().rfind('\n', Database().size() - 2) - 1, 82u);
   EXPECT_FALSE(TemporaryLeft());
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   const std::vector<PlatformEvent> expected = {
       {Kind::Log, BoxKind::Ok, "", "Opening file for writting: " + DatabasePath() + "\n"},
       {Kind::Log, BoxKind::Ok, "",
@@ -129,7 +129,7 @@ TEST_F(DatabaseFileTest, AMissingBinFolderIsAnOpenFailure) {
   };
   EXPECT_EQ(platform->events, expected);
   EXPECT_FALSE(std::filesystem::exists(dir.Join("Bin")));
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
 }
 
 // The operations of one write, counted per kind from the start of WriteDatabaseFile: the log's
@@ -156,7 +156,7 @@ TEST_P(DatabaseFaultTest, KeepsTheOldDatabaseByteForByte) {
   ArmFileFault({});
   EXPECT_EQ(Database(), kOldDatabase) << fault.what;
   EXPECT_FALSE(TemporaryLeft()) << fault.what;
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   const std::vector<PlatformEvent> boxes = platform->Only(Kind::Box);
   ASSERT_EQ(boxes.size(), 1u) << fault.what;
   EXPECT_EQ(boxes[0], fault.openFailure ? kOpenFailureBox : kWriteFailureBox) << fault.what;

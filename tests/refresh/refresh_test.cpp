@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -152,71 +154,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefreshThresholdTest,
                                            Threshold{10, false}, Threshold{9999, false},
                                            Threshold{10000, true}));
 
-struct Missed {
+// A summary line shown only when its counter is 1 or more: where the log shows it, and what.
+struct CountedLine {
+  const char* what;
+  std::int32_t RefreshCounters::*counter;
   int count;
-  std::string lines;  // what the summary shows between the altitude line and the COM line
+  std::string follows;   // the summary line it comes after
+  std::string precedes;  // the beginning of the summary line it comes before
+  std::string lines;     // what the summary shows between the two
 };
 
-class MissedCorrectionTest : public RefreshCommandTest,
-                             public ::testing::WithParamInterface<Missed> {};
+void PrintTo(const CountedLine& c, std::ostream* out) {
+  *out << c.count << " " << c.what;
+}
 
-TEST_P(MissedCorrectionTest, TheSummaryExplainsMissedCorrections) {
-  const int missed = GetParam().count;
-  gDecode = [missed](BglDecoder& d) {
+class CountedSummaryLineTest : public RefreshCommandTest,
+                               public ::testing::WithParamInterface<CountedLine> {};
+
+TEST_P(CountedSummaryLineTest, ShowsOnlyWhenAnyWereCounted) {
+  const CountedLine& c = GetParam();
+  gDecode = [&c](BglDecoder& d) {
     StoreAirports(d, 10000);
-    d.Tables().counters.correctionsMissed = missed;
+    d.Tables().counters.*c.counter = c.count;
   };
   RunRefresh();
   const std::string log = LogTexts();
-  const std::size_t from = log.find("Nbr of airport altitude corrected: 0\n");
-  const std::size_t to = log.find("Nbr of com found:");
+  const std::size_t from = log.find(c.follows);
+  const std::size_t to = log.find(c.precedes);
   ASSERT_NE(from, std::string::npos);
   ASSERT_NE(to, std::string::npos);
-  const std::size_t start = from + std::string("Nbr of airport altitude corrected: 0\n").size();
-  EXPECT_EQ(log.substr(start, to - start), GetParam().lines);
+  const std::size_t start = from + c.follows.size();
+  EXPECT_EQ(log.substr(start, to - start), c.lines);
 }
+
+const std::string kFound = "Nbr of airport found: 10000\n";
+const std::string kRunways = "Nbr of runways found:";
+const std::string kAltitudes = "Nbr of airport altitude corrected: 0\n";
+const std::string kComs = "Nbr of com found:";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MissedCorrectionTest,
+    Cases, CountedSummaryLineTest,
     ::testing::Values(
-        Missed{0, ""},
-        Missed{1,
-               "Nbr of airport correction that miss the airport to correct : 1\n"
-               "(Above is okay, you just have one useless airport correction file in your "
-               "installation)\n"},
-        Missed{2,
-               "Nbr of airport correction that miss the airport to correct : 2\n"
-               "(Above is okay, you just have some useless airports correction files in your "
-               "installation)\n"}));
-
-TEST_F(RefreshCommandTest, TheSummarySaysHowManyAirportsAddOnsReplacedOnlyWhenAnyWere) {
-  struct Replaced {
-    int count;
-    std::string lines;  // what the summary shows between the airports found and the runways
-  };
-  const Replaced cases[] = {
-      {0, ""},
-      {1, "Nbr of airport replaced by add-on scenery: 1\n"},
-      {3, "Nbr of airport replaced by add-on scenery: 3\n"},
-  };
-  for (const Replaced& c : cases) {
-    SCOPED_TRACE(c.count);
-    platform->events.clear();
-    const int count = c.count;
-    gDecode = [count](BglDecoder& d) {
-      StoreAirports(d, 10000);
-      d.Tables().counters.airportsReplaced = count;
-    };
-    RunRefresh();
-    const std::string log = LogTexts();
-    const std::string found = "Nbr of airport found: 10000\n";
-    const std::size_t from = log.find(found);
-    const std::size_t to = log.find("Nbr of runways found:");
-    ASSERT_NE(from, std::string::npos);
-    ASSERT_NE(to, std::string::npos);
-    EXPECT_EQ(log.substr(from + found.size(), to - from - found.size()), c.lines);
-  }
-}
+        CountedLine{"airports replaced", &RefreshCounters::airportsReplaced, 0, kFound, kRunways,
+                    ""},
+        CountedLine{"airports replaced", &RefreshCounters::airportsReplaced, 1, kFound, kRunways,
+                    "Nbr of airport replaced by add-on scenery: 1\n"},
+        CountedLine{"airports replaced", &RefreshCounters::airportsReplaced, 3, kFound, kRunways,
+                    "Nbr of airport replaced by add-on scenery: 3\n"},
+        CountedLine{"corrections missed", &RefreshCounters::correctionsMissed, 0, kAltitudes, kComs,
+                    ""},
+        CountedLine{"corrections missed", &RefreshCounters::correctionsMissed, 1, kAltitudes, kComs,
+                    "Nbr of airport correction that miss the airport to correct : 1\n"
+                    "(Above is okay, you just have one useless airport correction file in your "
+                    "installation)\n"},
+        CountedLine{"corrections missed", &RefreshCounters::correctionsMissed, 2, kAltitudes, kComs,
+                    "Nbr of airport correction that miss the airport to correct : 2\n"
+                    "(Above is okay, you just have some useless airports correction files in your "
+                    "installation)\n"}));
 
 // Lines that replacements took out leave the table before it is written.
 TEST_F(RefreshCommandTest, TheDatabaseHoldsTheLinesReplacementsLeft) {
@@ -270,7 +264,7 @@ TEST_F(RefreshCommandTest, AnErrorDuringTheWalkEndsWithTheErrorsStatusThoughTheF
       {Kind::Status, BoxKind::Ok, "",
        "Completed but with ERRORS: 10000 airports found. See log !"}};
   EXPECT_EQ(Of(Kind::Status), statuses);
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(RefreshErrorCount(), 1);
 }
 
 TEST_F(RefreshCommandTest, TheDurationIsRightAcrossTheWrapOfTheMillisecondClock) {
@@ -283,7 +277,7 @@ TEST_F(RefreshCommandTest, TheDurationIsRightAcrossTheWrapOfTheMillisecondClock)
 TEST_F(RefreshCommandTest, AMissingSceneryRootGivesOneErrorAndTheNoDataOutcome) {
   installation.sceneryRoot = dir.Join("nowhere/scenery");
   RunRefresh();
-  EXPECT_EQ(ErrorCount(), 1);
+  EXPECT_EQ(RefreshErrorCount(), 1);
   EXPECT_EQ(LogTexts(),
             "Refresh database starting...\n"
             "Error INVALID_HANDLE_VALUE in FindFirstFile" +

@@ -96,7 +96,7 @@ TEST_F(SceneryFoldersRefreshTest, WalksEachFurtherFolderOnceAfterTheSceneryFolde
                 Path("Documents/Prepar3D v4 Add-ons/Field/scenery") + "\n" +
                 Decoded("Documents/Prepar3D v4 Add-ons/Field/scenery/field.bgl") + kNoData);
   // Nothing of the configuration is an error of the run.
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(RefreshErrorCount(), 0);
   EXPECT_EQ(platform->Only(Kind::Box).size(), 1u);
   // The host hears of each source as the walk begins it, and of each file decoded.
   using Source = fixture::RecordingHost::Source;

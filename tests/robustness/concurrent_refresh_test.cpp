@@ -6,19 +6,16 @@
 // temporary file held by the other.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/airport_tables.h"
 #include "base/text.h"
-#include "bglwriter/bgl_writer.h"
 #include "refresh/refresh.h"
 #include "tests/support/running_copy.h"
 #include "tests/support/test_env.h"
@@ -33,26 +30,6 @@ using Kind = PlatformEvent::Kind;
 // Set for a copy started by the test: what its run is given, '|' between the parts.
 constexpr const char* kRunVariable = "HANGARSCAN_CONCURRENT_RUN";
 constexpr int kRounds = 12;
-constexpr auto kPatience = std::chrono::seconds(60);
-
-std::string ReadText(const std::string& path) {
-  const auto bytes = fixture::ReadFileBytes(path);
-  return {bytes.begin(), bytes.end()};
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  fixture::WriteFile(path, {text.begin(), text.end()});
-}
-
-// Waits for the file to appear; false when it did not within the test's patience.
-bool AwaitFile(const std::string& path) {
-  const auto end = std::chrono::steady_clock::now() + kPatience;
-  while (!fs::exists(path)) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // What one run's report consists of: its boxes, its log lines about the database and its final
 // status text.
@@ -86,12 +63,12 @@ TEST_F(ConcurrentRefreshRun, OneRefresh) {
   installation.installRoot = installRoot + kPathSeparator;
   installation.sceneryRoot = sceneryRoot;
   installation.databasePath = installation.installRoot + "Bin" + kPathSeparator + "IcaoDbWgdV4.db";
-  WriteText(transcript + ".ready", "");
-  ASSERT_TRUE(AwaitFile(go));
+  fixture::WriteText(transcript + ".ready", "");
+  ASSERT_TRUE(fixture::AwaitFile(go));
 
   RunRefresh();
 
-  WriteText(transcript, Transcript(platform->events));
+  fixture::WriteText(transcript, Transcript(platform->events));
 }
 
 sample::SampleOptions Scenery(std::uint64_t seed) {
@@ -148,9 +125,9 @@ TEST(ConcurrentRefreshTest, EveryDatabaseIsOneRunsWholeOutputAndEveryReportIsTru
   int refused = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    WriteText(database, "an older database\r\n");
+    fixture::WriteText(database, "an older database\r\n");
     // Every other round begins with the temporary file a crashed run left behind.
-    if (round % 2 == 1) WriteText(database + ".tmp", "left behind\r\n");
+    if (round % 2 == 1) fixture::WriteText(database + ".tmp", "left behind\r\n");
     const std::string go = dir.Join("go" + std::to_string(round));
     std::string transcripts[2];
     {
@@ -164,21 +141,22 @@ TEST(ConcurrentRefreshTest, EveryDatabaseIsOneRunsWholeOutputAndEveryReportIsTru
             transcripts[i] + ".out"));
       }
       for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(AwaitFile(transcripts[i] + ".ready")) << ReadText(transcripts[i] + ".out");
-      WriteText(go, "");
+        ASSERT_TRUE(fixture::AwaitFile(transcripts[i] + ".ready"))
+            << fixture::ReadText(transcripts[i] + ".out");
+      fixture::WriteText(go, "");
       for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(copies[i]->Wait(), 0) << ReadText(transcripts[i] + ".out");
+        ASSERT_EQ(copies[i]->Wait(), 0) << fixture::ReadText(transcripts[i] + ".out");
     }
 
     // Each run completed or met the other's hold; whatever completed last is in place, whole.
     int lastPossible = -1;
     int completions = 0;
     for (int i = 0; i < 2; ++i) {
-      const std::string transcript = ReadText(transcripts[i]);
+      const std::string transcript = fixture::ReadText(transcripts[i]);
       ASSERT_TRUE(transcript == completed[i] || transcript == openFailure) << transcript;
       if (transcript == completed[i]) {
         ++completions;
-        if (ReadText(database) == databases[i]) lastPossible = i;
+        if (fixture::ReadText(database) == databases[i]) lastPossible = i;
       }
     }
     refused += 2 - completions;

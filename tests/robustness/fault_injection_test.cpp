@@ -109,7 +109,7 @@ class FaultInjectionTest : public fixture::CoreTest, public ::testing::WithParam
     outcome.statuses = platform->Only(Kind::Status);
     for (const PlatformEvent& event : platform->Only(Kind::Log))
       outcome.logTexts.push_back(event.text);
-    outcome.errors = ErrorCount();
+    outcome.errors = RefreshErrorCount();
     return outcome;
   }
 
@@ -242,7 +242,7 @@ TEST_P(UnwritableLogTest, NeverStopsTheRun) {
     EXPECT_EQ(ReadText(DatabasePath()), *reference.database);
     EXPECT_EQ(platform->Only(Kind::Status), reference.statuses);
     EXPECT_EQ(platform->Only(Kind::Box), reference.boxes);
-    EXPECT_EQ(ErrorCount(), reference.errors);
+    EXPECT_EQ(RefreshErrorCount(), reference.errors);
     EXPECT_FALSE(std::filesystem::exists(logPath) && !std::filesystem::is_directory(logPath));
   }
 }

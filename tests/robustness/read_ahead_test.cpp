@@ -142,10 +142,12 @@ class ReadAheadTest : public fixture::CoreTest {
     } else {
       // Without read-ahead, the change comes just before the decoder's turn; with it, once the
       // file's reading ahead is over (ReadAheadLimits::taken).
-      WalkScenery(*platform, report, root, [&decoder](std::string_view path) {
+      fixture::ReportingSink sink(report, [&decoder](std::string_view path) {
         Apply(path);
         decoder.DecodeFile(path);
       });
+      const WalkFolder folder{root, {}};
+      ListFolders(*platform, std::span(&folder, 1), sink);
     }
     Outcome outcome;
     for (int i = 0; i < walkTables->counters.airportsStored; ++i)

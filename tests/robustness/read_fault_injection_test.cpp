@@ -202,7 +202,7 @@ class ReadFaultInjectionTest : public fixture::CoreTest {
       outcome.logTexts.push_back(event.text);
     outcome.boxes = platform->Only(Kind::Box);
     outcome.statuses = platform->Only(Kind::Status);
-    outcome.errors = ErrorCount();
+    outcome.errors = RefreshErrorCount();
     return outcome;
   }
 

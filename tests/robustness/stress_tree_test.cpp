@@ -53,15 +53,10 @@ class StressTreeTest : public fixture::CoreTest {
   std::string Path(const std::string& relative) const { return root_ + kPathSeparator + relative; }
   void Bgl(const std::string& path) const { fixture::WriteFile(path, bgl_); }
 
-  void WalkDecoding(const std::string& folder) {
-    WalkScenery(*platform, reporter, folder,
-                [this](std::string_view path) { Decoder().DecodeFile(path); });
-  }
-
   // Walks the folder; the milliseconds it took.
   double Walk(const std::string& folder) {
     const auto start = std::chrono::steady_clock::now();
-    WalkDecoding(folder);
+    WalkAndDecode({folder});
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
   }
@@ -103,7 +98,7 @@ TEST_F(StressTreeTest, AHundredThousandFilesAreWalkedOnceEachInTimeThatGrowsWith
   gDecoded = 0;
   const double whole = Walk(Root());
   EXPECT_EQ(gDecoded, kQuarters * kFolders * kFiles * 9 / 10);
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_TRUE(platform->Only(Kind::Box).empty());
 
   std::printf("walk of 25,000 files: %.0f ms; of 100,000 files: %.0f ms (%.2f times)\n", quarter,
@@ -131,11 +126,11 @@ TEST_F(StressTreeTest, NestingReachesThePathLimitAndStopsThereWithOneReportPerEn
   Bgl(fits);
   Bgl(tooLong);
 
-  WalkDecoding(Root());
+  WalkAndDecode({Root()});
 
   EXPECT_EQ(gDecoded, 1);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kWalkFailure, kOpenFailure}));
-  EXPECT_EQ(ErrorCount(), 2);
+  EXPECT_EQ(DecoderErrorCount(), 2);
   EXPECT_EQ(LogTexts(), "Error INVALID_HANDLE_VALUE in FindFirstFile" + deeper + "\n" +
                             "Error, unable to open BGL:" + tooLong + "\n");
 }
@@ -152,7 +147,7 @@ TEST_F(StressTreeTest, NamesOfBglFilesOnFoldersEmptyAndUnreadableFilesAreEachHan
   ASSERT_EQ(mkfifo(Path("pipe.bgl").c_str(), 0600), 0);
 #endif
 
-  WalkDecoding(Root());
+  WalkAndDecode({Root()});
 
   EXPECT_EQ(gDecoded, 1);
   const std::string emptyReport =
@@ -180,7 +175,7 @@ TEST_F(StressTreeTest, LinksThatLoopAreReportedOnceEachAndTheWalkEnds) {
   Bgl(dir.Join("elsewhere/b.bgl"));
   fs::create_directory_symlink(dir.Join("elsewhere"), Path("other"));
 
-  WalkDecoding(Root());
+  WalkAndDecode({Root()});
 
   EXPECT_EQ(gDecoded, 2);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kWalkFailure, kWalkFailure}));

@@ -1,6 +1,10 @@
 #include "tests/support/running_copy.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include "bglwriter/bgl_writer.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -15,6 +19,44 @@ extern char** environ;
 #endif
 
 namespace hangarscan::fixture {
+
+std::string ReadText(const std::string& path) {
+  const auto bytes = ReadFileBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  WriteFile(path, {text.begin(), text.end()});
+}
+
+namespace {
+
+// Asks until the answer is yes; false when it was not within a minute, long enough for a copy
+// started on a loaded machine, or under Wine.
+template <typename Question>
+bool Await(const Question& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AwaitFile(const std::string& path) {
+  return Await([&path] { return std::filesystem::exists(path); });
+}
+
+std::string AwaitText(const std::string& path) {
+  std::string text;
+  Await([&path, &text] {
+    text = ReadText(path);
+    return !text.empty();
+  });
+  return text;
+}
 
 #ifdef _WIN32
 

@@ -13,6 +13,15 @@ namespace hangarscan::fixture {
 // The path of the running program.
 std::string ThisProgram();
 
+// The files a test and its copies speak through. A file that cannot be read reads as empty.
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+// Waits for the file to appear; false when it did not within a minute.
+bool AwaitFile(const std::string& path);
+// Waits for the file to hold text, and returns it; empty when it did not within a minute. On
+// Windows a file just renamed into place cannot be opened until its writer has let go of it.
+std::string AwaitText(const std::string& path);
+
 class RunningCopy {
  public:
   // Runs the tests that `filter` selects, with the environment variable set to `value`; its

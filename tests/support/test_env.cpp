@@ -94,12 +94,28 @@ std::string CoreTest::DecodeFile(const BglFile& file, const std::string& name) {
   return path;
 }
 
+void CoreTest::WalkAndDecode(const std::vector<std::string>& folders) {
+  std::vector<WalkFolder> walked;
+  for (const std::string& folder : folders)
+    walked.push_back({folder, {}});
+  ReportingSink sink(reporter, [this](std::string_view path) { Decoder().DecodeFile(path); });
+  ListFolders(*platform, walked, sink);
+}
+
 bool CoreTest::RunRefresh(Host& through) {
   RefreshOptions options;
   options.decoder = parts;
   options.readAhead = withReadAhead;
   refresh_.emplace(installation, *platform, through, pacer, options);
   return refresh_->Run();
+}
+
+int CoreTest::RefreshErrorCount() const {
+  if (!refresh_) {
+    ADD_FAILURE() << "no refresh ran";
+    return -1;
+  }
+  return refresh_->ErrorCount();
 }
 
 Installation CoreTest::TestInstallation() const {

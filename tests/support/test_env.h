@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -16,6 +18,7 @@
 #include "base/zeroed_box.h"
 #include "bgl/bgl_decoder.h"
 #include "env/installation.h"
+#include "env/scenery_walk.h"
 #include "platform/scripted/scripted_platform.h"
 #include "refresh/refresh.h"
 
@@ -84,6 +87,22 @@ struct UseSections {
   UseSections(DecoderParts& parts, const SectionHandlers& handlers) { parts.sections = handlers; }
 };
 
+// Takes a listing as the refresh does, less its logging of sources: each file to the action, each
+// folder that cannot be listed reported.
+class ReportingSink final : public ListingSink {
+ public:
+  using FileAction = std::function<void(std::string_view path)>;
+  ReportingSink(Reporter& report, FileAction onBglFile)
+      : report_(report), onBglFile_(std::move(onBglFile)) {}
+  void OnFolder(int) override {}
+  void OnBglFile(std::string_view path) override { onBglFile_(path); }
+  void OnUnlistable(const std::string& folder) override { ReportUnlistable(report_, folder); }
+
+ private:
+  Reporter& report_;
+  FileAction onBglFile_;
+};
+
 class BglFile;
 
 // Stores a line in the airport table as the insertion does: appended and counted.
@@ -99,16 +118,19 @@ class CoreTest : public ::testing::Test {
   BglFileTables& Bgl() { return Decoder().File(); }
   // Writes the file into the scratch folder under that name, decodes it, and returns its path.
   std::string DecodeFile(const BglFile& file, const std::string& name);
+  // Lists the folders in turn as the refresh does when it reads nothing ahead, each BGL file to
+  // the test's decoder and each folder that cannot be listed reported.
+  void WalkAndDecode(const std::vector<std::string>& folders);
   // The installation of the scratch folder: the add-on there, its scenery in <scratch>/P3D.
   Installation TestInstallation() const;
   std::string LogPath() const { return dir.Path() + kPathSeparator + "log.txt"; }
   // Puts the run back to what a new refresh has: an empty table, zero counters, no errors.
   void ResetRun();
-  // The errors of the last refresh the test ran, or else those the test's decoder reported since
-  // the test began or the run was last reset.
-  int ErrorCount() const {
-    return refresh_ ? refresh_->ErrorCount() : reporter.ErrorCount() - errorBase_;
-  }
+  // The errors reported through `reporter`, by the test's decoder and its walks, since the test
+  // began or the run or the errors were last reset.
+  int DecoderErrorCount() const { return reporter.ErrorCount() - errorBase_; }
+  // The errors of the last refresh the test ran; a failure when it ran none.
+  int RefreshErrorCount() const;
   // One refresh of `installation` with `parts` and `withReadAhead`, kept for what the test asks of
   // it afterwards.
   bool RunRefresh() { return RunRefresh(host); }

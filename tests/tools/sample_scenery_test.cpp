@@ -89,11 +89,10 @@ TEST_F(SampleSceneryTest, TheWalksFindExactlyTheLinesTheSampleExpects) {
     options.addOnAirports = addOnAirports;
     const SampleScenery scenery =
         MakeSampleInstallation(dir.Join("sample" + std::to_string(addOnAirports)), options);
-    const BglFileAction decode = [this](std::string_view path) { Decoder().DecodeFile(path); };
-    WalkScenery(*platform, reporter, scenery.sceneryRoot, decode);
-    for (const std::string& folder : scenery.addOnFolders)
-      WalkScenery(*platform, reporter, folder, decode);
-    EXPECT_EQ(ErrorCount(), 0);
+    std::vector<std::string> folders = {scenery.sceneryRoot};
+    folders.insert(folders.end(), scenery.addOnFolders.begin(), scenery.addOnFolders.end());
+    WalkAndDecode(folders);
+    EXPECT_EQ(DecoderErrorCount(), 0);
     CompactAirportTable(*tables);  // as the refresh does after its walks
     std::vector<std::string> lines;
     for (int i = 0; i < tables->counters.airportsStored; ++i)
@@ -236,7 +235,7 @@ TEST_F(SampleSceneryTest, ARefreshWritesTheSampleLinesWithItsAddOnsInTheirOrder)
 
   RunRefresh();
 
-  EXPECT_EQ(ErrorCount(), 0);
+  EXPECT_EQ(RefreshErrorCount(), 0);
   const auto bytes = fixture::ReadFileBytes((addon / "Bin" / "IcaoDbWgdV4.db").string());
   const std::string database(bytes.begin(), bytes.end());
   EXPECT_NE(database.find("\r\nNBRLINE=" + std::to_string(scenery.recordLines.size()) +

@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,20 +25,26 @@ namespace {
 
 constexpr int kMaxReaders = 64;
 
+using FileAction = std::function<void(std::string_view path)>;
+
 // The floor reports nothing: a folder it cannot list is one it reads nothing of.
-class SilentHost final : public Host {
+class FloorSink final : public ListingSink {
  public:
-  BoxAnswer ShowBox(BoxKind, std::string_view, std::string_view) override { return BoxAnswer::Ok; }
-  void WriteLog(std::string_view) override {}
-  void ShowStatus(std::string_view) override {}
+  explicit FloorSink(const FileAction& onBglFile) : onBglFile_(onBglFile) {}
+  void OnFolder(int) override {}
+  void OnBglFile(std::string_view path) override { onBglFile_(path); }
+  void OnUnlistable(const std::string&) override {}
+
+ private:
+  const FileAction& onBglFile_;
 };
 
 // Walks as the refresh walks.
-void Walk(const std::string& folder, const BglFileAction& onBglFile) {
+void Walk(const std::string& folder, const FileAction& onBglFile) {
   PosixPlatform platform(stdin, stderr);
-  SilentHost host;
-  Reporter report(host);
-  WalkScenery(platform, report, folder, onBglFile);
+  FloorSink sink(onBglFile);
+  const WalkFolder walked{folder, {}};
+  ListFolders(platform, std::span(&walked, 1), sink);
 }
 
 FloorTotals ReadInTurn(const std::string& folder) {
