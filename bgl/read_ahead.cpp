@@ -51,6 +51,7 @@ struct Entry {
   Stage stage = Stage::Free;
   FileImage image;
   std::size_t bytes = 0;    // its regions' bytes, once surveyed
+  BinaryInFile file;        // open from its survey to the end of its reading
   std::uint64_t block = 0;  // of the read-ahead's buffer, while image.bytes lies in it
   bool usable = false;      // the image holds the file's plan as it stood
 };
@@ -129,6 +130,9 @@ bool ReadRegions(BinaryInFile& file, const FileImage& image, std::uint8_t* bytes
 // The files count as cached while this many of the last kReadsWatched first reads came from
 // memory: a read slowed by the scheduler now and then does not undo it.
 constexpr int kReadsWatched = 16;
+// Files surveyed and still open, waiting for their turn: well within what a process may hold open
+// on any system.
+constexpr std::uint64_t kSurveyedAhead = 64;
 constexpr int kCachedReads = 12;
 
 // One buffer for every file read ahead, allocated once and used round and round: a file's bytes
@@ -260,6 +264,7 @@ class ReadAhead::Pool {
   void Release(Entry& entry) {
     if (entry.image.bytes != nullptr) buffer_.Give(entry.block);
     entry.image.bytes = nullptr;
+    entry.file.Close();
     entry.stage = Stage::Free;
     WakeReaderIfDue();
     if (scoutWaits_ && RoomForScout()) scoutWake_.notify_one();
@@ -305,10 +310,15 @@ class ReadAhead::Pool {
   // Budget is taken in walk order, so that no file waits for what later files hold: the turn is
   // the first entry the decoder has not passed that has yet to take its bytes.
   void AdvanceTurn() {
+    const std::uint64_t before = turn_;
     turn_ = std::max(turn_, firstWanted_);
     while (turn_ < listed_ && (Over(At(turn_)) || At(turn_).stage == Stage::Reading))
       ++turn_;
-    WakeReaderIfDue();
+    if (turn_ != before) {
+      WakeReaderForWork();
+    } else {
+      WakeReaderIfDue();
+    }
   }
   // The entry whose turn it is, when it is surveyed and its bytes fit; null for none.
   Entry* Due() {
@@ -319,13 +329,19 @@ class ReadAhead::Pool {
   void WakeReaderIfDue() {
     if (Due() != nullptr) workWake_.notify_one();
   }
+  // The turn moved: a reader may survey files that were too far ahead of it.
+  void WakeReaderForWork() {
+    if (Due() != nullptr || NextToSurvey() != nullptr) workWake_.notify_one();
+  }
 
-  // The next entry to survey, past those the decoder passed; null for none.
+  // The next entry to survey, past those the decoder passed; null for none. A surveyed file stays
+  // open until it is read, so no more than kSurveyedAhead files beyond the turn are surveyed.
   Entry* NextToSurvey() {
     nextToSurvey_ = std::max(nextToSurvey_, firstWanted_);
     while (nextToSurvey_ < listed_ && At(nextToSurvey_).stage != Stage::Listed)
       ++nextToSurvey_;
-    return nextToSurvey_ < listed_ ? &At(nextToSurvey_) : nullptr;
+    return nextToSurvey_ < listed_ && nextToSurvey_ < turn_ + kSurveyedAhead ? &At(nextToSurvey_)
+                                                                             : nullptr;
   }
 
   // The decoder waits for the entry it handed over last, or for the listing.
@@ -451,7 +467,7 @@ void ReadAhead::Pool::SurveyEntry(std::unique_lock<std::mutex>& lock, Entry& ent
   FileImage& image = entry.image;
   // While the entry is busy, no other thread changes its path or image.
   lock.unlock();
-  BinaryInFile file;
+  BinaryInFile& file = entry.file;
   const auto opening = std::chrono::steady_clock::now();
   const bool surveyed = file.Open(entry.path) && file.Stamp(image.stamp);
   std::size_t bytes = 0;
@@ -462,7 +478,6 @@ void ReadAhead::Pool::SurveyEntry(std::unique_lock<std::mutex>& lock, Entry& ent
     bytes = survey.Bytes();
     firstRead = survey.FirstRead();
   }
-  file.Close();
   lock.lock();
   if (firstRead) Observe(*firstRead - opening);
   if (!surveyed || entry.sequence < firstWanted_) return Finish(entry);
@@ -472,7 +487,7 @@ void ReadAhead::Pool::SurveyEntry(std::unique_lock<std::mutex>& lock, Entry& ent
 }
 
 // Reads the regions of the entry whose turn it is into its bytes of the budget, the lock released
-// meanwhile. The survey brought the file into the page cache, so it opens again at memory speed.
+// meanwhile, from the file its survey left open.
 void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry) {
   entry.stage = Stage::Reading;
   std::uint8_t* into = buffer_.Take(entry.bytes, entry.block);
@@ -482,12 +497,9 @@ void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry
   AdvanceTurn();
   lock.unlock();
   const FileImage& image = entry.image;
-  BinaryInFile file;
-  FileStamp before;
   FileStamp after;
-  const bool usable = file.Open(entry.path) && file.Stamp(before) && before == image.stamp &&
-                      ReadRegions(file, image, into) && file.Stamp(after) && after == image.stamp;
-  file.Close();
+  const bool usable =
+      ReadRegions(entry.file, image, into) && entry.file.Stamp(after) && after == image.stamp;
   lock.lock();
   entry.usable = usable;
   Finish(entry);
@@ -495,6 +507,7 @@ void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry
 
 // The entry's reading is over: the decoder may take it, or it goes back when it was passed.
 void ReadAhead::Pool::Finish(Entry& entry, Stage outcome) {
+  entry.file.Close();
   entry.stage = outcome;
   if (entry.sequence < firstWanted_) Release(entry);
   AdvanceTurn();
