@@ -130,6 +130,11 @@ bool ReadRegions(BinaryInFile& file, const FileImage& image, std::uint8_t* bytes
 // The files count as cached while this many of the last kReadsWatched first reads came from
 // memory: a read slowed by the scheduler now and then does not undo it.
 constexpr int kReadsWatched = 16;
+constexpr std::array<bool, kReadsWatched> WatchedFromMemory() {
+  std::array<bool, kReadsWatched> watched;
+  watched.fill(true);
+  return watched;
+}
 // Files surveyed and still open, waiting for their turn: well within what a process may hold open
 // on any system.
 constexpr std::uint64_t kSurveyedAhead = 64;
@@ -210,8 +215,6 @@ class ReadAhead::Pool {
 
   void Start() {
     scout_ = std::thread([this] { Scout(); });
-    for (int i = 0; i < limits_.readers; ++i)
-      readers_.emplace_back([this] { Read(); });
   }
 
   void Stop() {
@@ -293,11 +296,19 @@ class ReadAhead::Pool {
     if (!wanted && Wanted()) ReadLeftFiles();
   }
 
+  // Readers start the first time the disk is met: a refresh of cached files starts none.
+  void StartReaders() {
+    if (!readers_.empty() || stopping_) return;
+    for (int i = 0; i < limits_.readers; ++i)
+      readers_.emplace_back([this] { Read(); });
+  }
+
   // The disk is met again: the files listed meanwhile that the decoder has not come to are read
   // ahead after all, those after every file that took its bytes, so the budget is still taken
   // in walk order.
   void ReadLeftFiles() {
-    const std::uint64_t from = std::max({firstWanted_, current_ + 1, reservedUpTo_});
+    StartReaders();
+    const std::uint64_t from = std::max({firstWanted_, handedOver_, reservedUpTo_});
     for (std::uint64_t s = from; s < listed_; ++s) {
       if (At(s).stage == Stage::Left) At(s).stage = Stage::Listed;
     }
@@ -374,13 +385,16 @@ class ReadAhead::Pool {
   std::uint64_t reservedUpTo_ = 0;  // entries before it took their bytes, or never will
   std::uint64_t firstWanted_ = 0;   // entries before it were passed by the decoder
   std::uint64_t releasedUpTo_ = 0;
-  std::uint64_t current_ = 0;  // the entry Drain handed over last
+  std::uint64_t handedOver_ = 0;  // entries Drain handed over; the decoder has the last one
   std::uint64_t served_ = 0;
   ByteRing buffer_;  // the budget: where the files read ahead are read into
-  std::array<bool, kReadsWatched> watched_{};  // the last first reads: true when from memory
+  // The last first reads: true when from memory. A refresh starts as if its files were cached,
+  // as they are right after scenery was installed; the decoder's first reads from a disk start
+  // the reading ahead.
+  std::array<bool, kReadsWatched> watched_ = WatchedFromMemory();
   std::uint64_t observed_ = 0;
-  int fastReads_ = 0;     // of watched_
-  bool scouted_ = false;  // the scout listed everything
+  int fastReads_ = kReadsWatched;  // of watched_
+  bool scouted_ = false;           // the scout listed everything
   bool scoutWaits_ = false;
   bool decoderWaits_ = false;
   bool stopping_ = false;
@@ -511,7 +525,7 @@ void ReadAhead::Pool::Finish(Entry& entry, Stage outcome) {
   entry.stage = outcome;
   if (entry.sequence < firstWanted_) Release(entry);
   AdvanceTurn();
-  if (entry.sequence == current_) WakeDecoder();
+  if (entry.sequence + 1 == handedOver_) WakeDecoder();
 }
 
 void ReadAhead::Pool::Drain(ListingSink& sink) {
@@ -525,7 +539,7 @@ void ReadAhead::Pool::Drain(ListingSink& sink) {
     decoderWake_.wait(lock, [&] { return stopping_ || scouted_ || listed_ > sequence; });
     decoderWaits_ = false;
     if (listed_ <= sequence) return;
-    current_ = sequence;
+    handedOver_ = sequence + 1;
     Entry& entry = At(sequence);
     const Entry::Kind kind = entry.kind;
     const int folder = entry.folder;
@@ -548,8 +562,10 @@ void ReadAhead::Pool::Drain(ListingSink& sink) {
 
 const FileImage* ReadAhead::Pool::TakeImage(std::string_view path) {
   std::unique_lock lock(mutex_);
-  Entry& entry = At(current_);
-  if (entry.sequence != current_ || entry.stage == Stage::Free || entry.path != path)
+  const std::uint64_t current = handedOver_ - 1;
+  Entry& entry = At(current);
+  if (handedOver_ == 0 || entry.sequence != current || entry.stage == Stage::Free ||
+      entry.path != path)
     return nullptr;
   decoderWaits_ = true;
   decoderWake_.wait(lock, [&] { return stopping_ || Over(entry); });

@@ -8,8 +8,9 @@
 //
 // The readers and the decoder time how soon a file's first bytes arrive once it is opened. While
 // they come at memory speed (the files are in the page cache), reading ahead would only read every
-// file twice: then no file is read ahead, and the decoder's own reads tell when the disk is met
-// again.
+// file twice: then no file is read ahead, and the decoder's own reads tell when the disk is met.
+// A refresh starts so, with no reader running: right after scenery was installed, its files are
+// cached.
 #pragma once
 
 #include <array>

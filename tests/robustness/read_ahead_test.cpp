@@ -137,8 +137,10 @@ class ReadAheadTest : public fixture::CoreTest {
       DecodingSink sink(report, decoder);
       readAhead.Drain(sink);
       decoder.UseReadAhead(nullptr);
-      // The first files at least, before the reads are known to come from memory.
-      EXPECT_GT(readAhead.Served(), 0u);
+      // Reads as from a disk start the reading ahead after the decoder's first few files.
+      if (limits->memoryFirstRead == std::chrono::nanoseconds::min()) {
+        EXPECT_GT(readAhead.Served(), 0u);
+      }
     } else {
       // Without read-ahead, the change comes just before the decoder's turn; with it, once the
       // file's reading ahead is over (ReadAheadLimits::taken).
@@ -169,9 +171,10 @@ struct LimitsCase {
 };
 
 TEST_F(ReadAheadTest, WalksGiveWhatTheyGiveWithoutReadAhead) {
-  const std::map<int, Change> changes = {{1, Change::Delete},        {4, Change::CutInHeader},
-                                         {7, Change::CutInSections}, {10, Change::CutInData},
-                                         {13, Change::Replace},      {16, Change::Folder}};
+  // After the files the decoder reads itself until its reads have shown a disk.
+  const std::map<int, Change> changes = {{6, Change::Delete},         {8, Change::CutInHeader},
+                                         {10, Change::CutInSections}, {12, Change::CutInData},
+                                         {14, Change::Replace},       {16, Change::Folder}};
   // Reads taken for a disk's keep every file read ahead, so every change meets bytes read ahead.
   constexpr auto kFromDisk = std::chrono::nanoseconds::min();
   const LimitsCase cases[] = {
@@ -217,11 +220,15 @@ TEST_F(ReadAheadTest, EveryFileTheWalkDecodesIsServedFromOneListing) {
       {root, {FoldPathCase(root + kPathSeparator + "Inner")}},
   };
   ReadAheadLimits limits;
+  limits.memoryFirstRead = std::chrono::nanoseconds::min();  // every read as from a disk
   std::vector<std::string> taken;
   static std::vector<std::string>* gTaken = nullptr;
   gTaken = &taken;
   limits.taken = [](std::string_view path) { gTaken->emplace_back(path); };
   ReadAhead readAhead(*platform, folders, limits);
+  // The disk was met before the first file, so that every file is read ahead.
+  for (int i = 0; i < 16; ++i)
+    readAhead.Opened(std::chrono::hours(1));
   Decoder().UseReadAhead(&readAhead);
   DecodingSink sink(reporter, Decoder());
   readAhead.Drain(sink);
@@ -236,9 +243,10 @@ TEST_F(ReadAheadTest, EveryFileTheWalkDecodesIsServedFromOneListing) {
   EXPECT_EQ(readAhead.Served(), expected.size());
 }
 
-// Reads that come at memory speed stop the reading ahead: the decoder reads as fast itself. When
-// the decoder's own reads meet the disk again, the files still ahead of it are read ahead again.
-TEST_F(ReadAheadTest, FilesAtMemorySpeedAreLeftToTheDecoderUntilTheDiskIsMetAgain) {
+// While reads come at memory speed, as a refresh assumes at its start, nothing is read ahead: the
+// decoder reads as fast itself. When its own reads meet the disk, the files still ahead of it are
+// read ahead.
+TEST_F(ReadAheadTest, FilesAtMemorySpeedAreLeftToTheDecoderUntilTheDiskIsMet) {
   constexpr int kFiles = 120;
   constexpr int kDiskMetAt = 60;
   const std::string root = dir.Join("P3D");
@@ -276,9 +284,8 @@ TEST_F(ReadAheadTest, FilesAtMemorySpeedAreLeftToTheDecoderUntilTheDiskIsMetAgai
   gRun = nullptr;
 
   EXPECT_EQ(host.decoded.size(), static_cast<std::size_t>(kFiles));
-  EXPECT_GT(run.servedBefore, 0u) << "the first files, before their reads were timed";
-  EXPECT_LE(run.servedBefore, 20u) << "then the files were left to the decoder";
-  EXPECT_GT(readAhead.Served(), run.servedBefore) << "read ahead again once the disk was met";
+  EXPECT_EQ(run.servedBefore, 0u) << "the files were left to the decoder";
+  EXPECT_GT(readAhead.Served(), 0u) << "read ahead once the disk was met";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -333,6 +334,8 @@ TEST_F(ReadFaultInjectionTest, AFailedReadCostsTheFileItHitWithItsReport) {
 // itself, and the refresh is the faultless one to the byte.
 TEST_F(ReadFaultInjectionTest, AFailedReadOfTheReadAheadCostsNothing) {
   withReadAhead = true;
+  // Reads as from a disk: the files after the decoder's first few are read ahead.
+  readAheadLimits.memoryFirstRead = std::chrono::nanoseconds::min();
   const Outcome reference = Run({});
   for (const ReadFaultPlan kind :
        {ReadFaultPlan{0, ReadFault::Error, false, FaultThreads::Others},
@@ -348,6 +351,7 @@ TEST_F(ReadFaultInjectionTest, AFailedReadOfTheReadAheadCostsNothing) {
       EXPECT_EQ(run.boxes, reference.boxes);
       EXPECT_EQ(run.statuses, reference.statuses);
       EXPECT_EQ(run.errors, 0);
+      ASSERT_GT(run.reads, 0) << "the read-ahead read nothing";
       if (HasFailure() || run.reads < nth) break;
     }
   }

@@ -106,6 +106,7 @@ bool CoreTest::RunRefresh(Host& through) {
   RefreshOptions options;
   options.decoder = parts;
   options.readAhead = withReadAhead;
+  options.readAheadLimits = readAheadLimits;
   refresh_.emplace(installation, *platform, through, pacer, options);
   return refresh_->Run();
 }

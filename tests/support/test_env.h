@@ -151,6 +151,7 @@ class CoreTest : public ::testing::Test {
   StatusPacer pacer;
   DecoderParts parts;
   bool withReadAhead = true;  // for the test's refreshes
+  ReadAheadLimits readAheadLimits;
   Installation installation = TestInstallation();
 
  private:
