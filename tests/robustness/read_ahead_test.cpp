@@ -73,19 +73,14 @@ void Apply(std::string_view path) {
   }
 }
 
-// The refresh's way with a listing: each file to the decoder, each folder that cannot be listed
-// reported.
-class DecodingSink final : public ListingSink {
- public:
-  DecodingSink(Reporter& report, BglDecoder& decoder) : report_(report), decoder_(decoder) {}
-  void OnFolder(int) override {}
-  void OnBglFile(std::string_view path) override { decoder_.DecodeFile(path); }
-  void OnUnlistable(const std::string& folder) override { ReportUnlistable(report_, folder); }
-
- private:
-  Reporter& report_;
-  BglDecoder& decoder_;
-};
+// Decodes the read-ahead's listing as the refresh does, each file served from it where it can.
+void DecodeListing(ReadAhead& readAhead, BglDecoder& decoder, Reporter& report) {
+  decoder.UseReadAhead(&readAhead);
+  fixture::ReportingSink sink(report,
+                              [&decoder](std::string_view path) { decoder.DecodeFile(path); });
+  readAhead.Drain(sink);
+  decoder.UseReadAhead(nullptr);
+}
 
 class ReadAheadTest : public fixture::CoreTest {
  protected:
@@ -133,10 +128,7 @@ class ReadAheadTest : public fixture::CoreTest {
       changing.taken = Apply;
       const WalkFolder folder{root, {}};
       ReadAhead readAhead(*platform, std::span(&folder, 1), changing);
-      decoder.UseReadAhead(&readAhead);
-      DecodingSink sink(report, decoder);
-      readAhead.Drain(sink);
-      decoder.UseReadAhead(nullptr);
+      DecodeListing(readAhead, decoder, report);
       // Reads as from a disk start the reading ahead after the decoder's first few files.
       if (limits->memoryFirstRead == std::chrono::nanoseconds::min()) {
         EXPECT_GT(readAhead.Served(), 0u);
@@ -229,10 +221,7 @@ TEST_F(ReadAheadTest, EveryFileTheWalkDecodesIsServedFromOneListing) {
   // The disk was met before the first file, so that every file is read ahead.
   for (int i = 0; i < 16; ++i)
     readAhead.Opened(std::chrono::hours(1));
-  Decoder().UseReadAhead(&readAhead);
-  DecodingSink sink(reporter, Decoder());
-  readAhead.Drain(sink);
-  Decoder().UseReadAhead(nullptr);
+  DecodeListing(readAhead, Decoder(), reporter);
   gTaken = nullptr;
 
   const auto at = [this](const std::string& name) { return dir.Join("P3D/" + name); };
@@ -277,10 +266,7 @@ TEST_F(ReadAheadTest, FilesAtMemorySpeedAreLeftToTheDecoderUntilTheDiskIsMet) {
   const WalkFolder folder{root, {}};
   ReadAhead readAhead(*platform, std::span(&folder, 1), limits);
   run.readAhead = &readAhead;
-  Decoder().UseReadAhead(&readAhead);
-  DecodingSink sink(reporter, Decoder());
-  readAhead.Drain(sink);
-  Decoder().UseReadAhead(nullptr);
+  DecodeListing(readAhead, Decoder(), reporter);
   gRun = nullptr;
 
   EXPECT_EQ(host.decoded.size(), static_cast<std::size_t>(kFiles));
