@@ -131,6 +131,20 @@ const FileImage* BglDecoder::StillTheFile(const FileImage* image) {
   return image != nullptr && current_.Stamp(now) && now == image->stamp ? image : nullptr;
 }
 
+// When the whole-file read fails, its image holds nothing, so that every read goes to the file as
+// without it: a passing fault costs nothing, a lasting one costs the file at the read it hits.
+void BglDecoder::ReadWholeFile() {
+  FileImage& image = wholeFile_;
+  if (!current_.Stamp(image.stamp) || image.stamp.size > kWholeFileBytes) return;
+  if (wholeBytes_ == nullptr) wholeBytes_.reset(new (std::nothrow) std::uint8_t[kWholeFileBytes]);
+  if (wholeBytes_ == nullptr) return;
+  const auto size = static_cast<std::size_t>(image.stamp.size);
+  image.regions[0] = {0, image.stamp.size, 0};
+  image.regionCount = current_.Read(wholeBytes_.get(), size) == size ? 1 : 0;
+  image.bytes = wholeBytes_.get();
+  cursor_ = {&image, 0, false, false};
+}
+
 // Opens the file as the current one, first closing one an abandoned file left open.
 bool BglDecoder::Open(std::string_view path) {
   current_.Close();
@@ -142,6 +156,8 @@ bool BglDecoder::Open(std::string_view path) {
     CopyText(path_, path);
     if (current_.Open(std::string(path))) {
       cursor_.image = StillTheFile(image);
+      cursor_.readAhead = cursor_.image != nullptr;
+      if (!cursor_.readAhead) ReadWholeFile();
       return true;
     }
   }
@@ -154,7 +170,7 @@ Flow BglDecoder::ReadSectionTable() {
   std::array<std::uint8_t, kBglHeaderBytes> header{};
   if (!CheckedRead("BGLHEADER", header)) return Flow::Abandon;
   // How soon a file read here gives its first bytes tells the read-ahead whether the disk is met.
-  if (readAhead_ != nullptr && cursor_.image == nullptr)
+  if (readAhead_ != nullptr && !cursor_.readAhead)
     readAhead_->Opened(std::chrono::steady_clock::now() - opening_);
   BglFileTables& file = *file_;
   file.sectionCount = U32At(header, 20);

@@ -17,6 +17,7 @@
 #include "base/airport_tables.h"
 #include "base/reporter.h"
 #include "base/zeroed_box.h"
+#include "bgl/file_image.h"
 #include "bgl/file_tables.h"
 #include "bgl/flow.h"
 #include "platform/file_io.h"
@@ -26,7 +27,6 @@ namespace hangarscan {
 
 class BglDecoder;
 class ReadAhead;
-struct FileImage;
 
 // The decoders the file's passes hand sections to.
 struct SectionHandlers {
@@ -90,6 +90,9 @@ class BglDecoder {
   // no allocation each, unless it is larger than kKeptHeapBytes.
   std::span<std::uint8_t> HeapBuffer(std::size_t count);
   static constexpr std::size_t kKeptHeapBytes = 1024 * 1024;
+  // A file up to this size that was not read ahead is read whole, in one read: a file of airports
+  // is needed nearly whole, and one read costs less than one per table and record.
+  static constexpr std::size_t kWholeFileBytes = 64 * 1024;
 
   // Reads the SubSecPtr entries of section table entry `sectionIndex` into File().SubSecPtrs.
   Flow ReadSubSecPtrTable(int sectionIndex, std::string_view label);
@@ -99,18 +102,20 @@ class BglDecoder {
   Flow ForEachSubsection(int sectionIndex, std::string_view label, SubsectionReader readSubsection);
 
  private:
-  // The current file's bytes read ahead, while they are the file's: a read they hold is served
-  // from them, any other goes to the file from where the decoder stands, so each read gives what
-  // the file gives.
-  struct ReadAheadCursor {
+  // The current file's bytes in memory, read ahead or read whole, while they are the file's: a
+  // read they hold is served from them, any other goes to the file from where the decoder stands,
+  // so each read gives what the file gives.
+  struct ImageCursor {
     const FileImage* image = nullptr;
     std::uint64_t position = 0;
     bool fileThere = true;  // the file stands at `position`
+    bool readAhead = false;
   };
 
   std::size_t Read(std::span<std::uint8_t> buffer);
   bool MoveTo(std::uint64_t offset);
   const FileImage* StillTheFile(const FileImage* image);
+  void ReadWholeFile();
   bool Open(std::string_view path);
   Flow ReadSectionTable();
   Flow RunPass(bool namePass);
@@ -122,7 +127,9 @@ class BglDecoder {
   ZeroedBox<BglFileTables> file_;
   BinaryInFile current_;
   PathText path_{};
-  ReadAheadCursor cursor_;
+  ImageCursor cursor_;
+  FileImage wholeFile_;
+  std::unique_ptr<std::uint8_t[]> wholeBytes_;
   std::unique_ptr<std::uint8_t[]> heap_;
   std::size_t heapBytes_ = 0;
   ReadAhead* readAhead_ = nullptr;

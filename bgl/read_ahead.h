@@ -13,40 +13,20 @@
 // cached.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "bgl/file_image.h"
 #include "env/scenery_walk.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
 
 namespace hangarscan {
-
-// Regions of one file read ahead, and how the file stood when they were read.
-struct FileImage {
-  struct Region {
-    std::uint64_t offset;
-    std::uint64_t size;
-    std::size_t at;  // where its bytes start in `bytes`
-  };
-  static constexpr int kRegions = 32;
-
-  FileStamp stamp;
-  std::array<Region, kRegions> regions;
-  int regionCount = 0;
-  const std::uint8_t* bytes = nullptr;  // in the read-ahead's own buffer
-
-  // The bytes a read of `count` at `offset` gives (fewer at the end of the file, none beyond
-  // it), when one region holds them all.
-  std::optional<std::span<const std::uint8_t>> Find(std::uint64_t offset, std::size_t count) const;
-};
 
 struct ReadAheadLimits {
   int readers = 16;                           // reads in flight

@@ -20,11 +20,13 @@ ReadFaultPlan gReadPlan;
 std::thread::id gArmingThread;
 int gReadsSinceArmed = 0;
 std::vector<std::string> gFaultedReadPaths;
+std::size_t gFirstFaultedBytes = 0;
 std::map<const std::FILE*, std::string> gReadPaths;
 
-// Counts one read of the stream, or the open of `opening`; true when the plan makes it fail,
-// with the way it fails, noted under the file's path.
-bool CountRead(const std::FILE* stream, const std::string* opening, ReadFault& fault) {
+// Counts one read of `asked` bytes of the stream, or the open of `opening`; true when the plan
+// makes it fail, with the way it fails, noted under the file's path.
+bool CountRead(const std::FILE* stream, const std::string* opening, std::size_t asked,
+               ReadFault& fault) {
   const std::lock_guard lock(gReadMutex);
   const bool arming = std::this_thread::get_id() == gArmingThread;
   if ((gReadPlan.threads == FaultThreads::Arming && !arming) ||
@@ -39,6 +41,7 @@ bool CountRead(const std::FILE* stream, const std::string* opening, ReadFault& f
   const std::string path = opening != nullptr          ? *opening
                            : known != gReadPaths.end() ? known->second
                                                        : std::string();
+  if (gFaultedReadPaths.empty()) gFirstFaultedBytes = asked;
   if (std::find(gFaultedReadPaths.begin(), gFaultedReadPaths.end(), path) ==
       gFaultedReadPaths.end())
     gFaultedReadPaths.push_back(path);
@@ -63,6 +66,7 @@ void ArmReadFault(ReadFaultPlan plan) {
   gArmingThread = std::this_thread::get_id();
   gReadsSinceArmed = 0;
   gFaultedReadPaths.clear();
+  gFirstFaultedBytes = 0;
 }
 
 int ReadsSinceArmed() {
@@ -73,6 +77,11 @@ int ReadsSinceArmed() {
 std::vector<std::string> FaultedReadPaths() {
   const std::lock_guard lock(gReadMutex);
   return gFaultedReadPaths;
+}
+
+std::size_t FirstFaultedReadBytes() {
+  const std::lock_guard lock(gReadMutex);
+  return gFirstFaultedBytes;
 }
 
 WriteWatcher WatchWrites(WriteWatcher watcher) {
@@ -98,7 +107,7 @@ void Written(const std::FILE* stream, std::string_view text) {
 
 bool OpenToReadFaulted(const std::string& path) {
   ReadFault fault{};
-  return CountRead(nullptr, &path, fault);
+  return CountRead(nullptr, &path, 0, fault);
 }
 
 void OpenedToRead(const std::FILE* stream, const std::string& path) {
@@ -109,7 +118,7 @@ void OpenedToRead(const std::FILE* stream, const std::string& path) {
 
 bool ReadFaulted(const std::FILE* stream, std::size_t& count) {
   ReadFault fault{};
-  if (!CountRead(stream, nullptr, fault)) return false;
+  if (!CountRead(stream, nullptr, count, fault)) return false;
   count = fault == ReadFault::Short ? count / 2 : 0;
   return true;
 }

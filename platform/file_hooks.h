@@ -48,6 +48,8 @@ int ReadsSinceArmed();
 // The files whose reads the plan failed since it was armed, each once, in the order of their
 // first failure.
 std::vector<std::string> FaultedReadPaths();
+// The bytes the first read the plan failed asked for since it was armed: 0 for an open or a seek.
+std::size_t FirstFaultedReadBytes();
 
 // Sees each text a TextOutFile is asked to write, failed or not, with the path it was opened
 // with. Returns the watcher it replaces.

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <new>
+
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -135,6 +137,12 @@ bool TextOutFile::Open(const std::string& path, WriteMode mode) {
   if (stream_ != nullptr || hold_ != kNoHold || Faulted(FileOp::Open)) return false;
   stream_ = mode == WriteMode::Exclusive ? OpenHeld(path, hold_)
                                          : std::fopen(path.c_str(), ModeString(mode));
+  // Writes go out in large blocks: a database is a few megabytes. The stream is closed before the
+  // buffer goes.
+  if (stream_ != nullptr) {
+    if (buffer_ == nullptr) buffer_.reset(new (std::nothrow) char[kWriteBufferBytes]);
+    if (buffer_ != nullptr) std::setvbuf(stream_, buffer_.get(), _IOFBF, kWriteBufferBytes);
+  }
   Opened(stream_, path);
   return stream_ != nullptr;
 }

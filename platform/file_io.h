@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -51,7 +52,9 @@ class TextOutFile {
   bool Close();
 
  private:
+  static constexpr std::size_t kWriteBufferBytes = 64 * 1024;
   std::FILE* stream_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
   // Exclusive: a locked descriptor (POSIX) or a handle shared for deletion only (Windows).
   std::intptr_t hold_ = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "base/text.h"
 #include "bgl/byte_reader.h"
 #include "bglwriter/bgl_writer.h"
+#include "platform/file_hooks.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
@@ -229,6 +231,36 @@ TEST_F(BglFileTest, SectionsOfOtherTypesAreNotReadEvenWhenTheyPointOutsideTheFil
   Decoder().DecodeFile(Write("a.bgl", file));
   EXPECT_EQ(DecoderErrorCount(), 0);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 1", "substitution"}));
+}
+
+// A small file costs its open and one read, whatever its sections; a larger one is read piece by
+// piece, as its tables lead. Either way the passes see the same.
+TEST_F(BglFileTest, AFileUpToTheWholeFileSizeIsReadInOneRead) {
+  struct Case {
+    const char* what;
+    std::size_t size;
+    bool oneRead;
+  };
+  const Case cases[] = {
+      {"small", 1000, true},
+      {"at the size", BglDecoder::kWholeFileBytes, true},
+      {"above it", BglDecoder::kWholeFileBytes + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gCalls.clear();
+    // A section no pass reads makes up the file's size.
+    BglFile file = SectionsOfTypes({5, 3, 39});
+    std::vector<std::uint8_t>& filler = file.Sections()[0].Add(1, {}).data;
+    filler.resize(c.size - file.Build().size(), 0x21);
+    const std::string path = Write("a.bgl", file);
+    ASSERT_EQ(std::filesystem::file_size(path), c.size);
+    ArmReadFault({});
+    Decoder().DecodeFile(path);
+    EXPECT_EQ(ReadsSinceArmed() == 2, c.oneRead) << ReadsSinceArmed() << " reads";
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 1", "substitution", "names 2"}));
+    EXPECT_EQ(DecoderErrorCount(), 0);
+  }
 }
 
 // The subsection table is read inside a handler, as the decoders read it.

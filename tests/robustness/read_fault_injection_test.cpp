@@ -2,7 +2,8 @@
 // runways, COM, ILS and names, read by the real decoders) and the configuration files of the
 // scenery it loads besides its own. A failed read of a BGL file costs that file with the report
 // the decoders give for that read; one of a configuration file costs that file with its log
-// line; one of the read-ahead costs nothing at all.
+// line; one of the read-ahead, or of a small file read whole, costs nothing at all: the file is
+// read again piece by piece.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +96,7 @@ struct Outcome {
   std::vector<PlatformEvent> statuses;
   int errors = 0;
   std::vector<std::string> faulted;  // the files whose reads failed
+  std::size_t faultedBytes = 0;      // asked by the first read that failed
   int reads = 0;
 };
 
@@ -196,6 +198,7 @@ class ReadFaultInjectionTest : public fixture::CoreTest {
     Outcome outcome;
     outcome.reads = ReadsSinceArmed();
     outcome.faulted = FaultedReadPaths();
+    outcome.faultedBytes = FirstFaultedReadBytes();
     ArmReadFault({});
     outcome.database = ReadText(DatabasePath());
     outcome.temporaryLeft = fs::exists(DatabasePath() + ".tmp");
@@ -217,11 +220,19 @@ class ReadFaultInjectionTest : public fixture::CoreTest {
     return withoutConfig_.emplace(path, outcome).first->second;
   }
 
-  // A fault at one read: the file it hit is lost with the report of that read, nothing else.
+  // A fault at one read: the file it hit is lost with the report of that read, nothing else; but
+  // when that read was of a whole file, the file is read again piece by piece and nothing is lost.
   void ExpectOneFileLost(const Outcome& reference, const Outcome& run) {
     ASSERT_EQ(run.faulted.size(), 1u);
     const std::string& file = run.faulted.front();
     EXPECT_FALSE(run.temporaryLeft);
+    if (IsBgl(file) && run.faultedBytes == fs::file_size(file)) {
+      EXPECT_EQ(run.database, reference.database);
+      EXPECT_EQ(run.logTexts, reference.logTexts);
+      EXPECT_EQ(run.boxes, reference.boxes);
+      EXPECT_EQ(run.errors, reference.errors);
+      return;
+    }
     if (!IsBgl(file)) {
       // As without the file, but for what the log says of it.
       const Outcome& without = WithoutConfig(file);
