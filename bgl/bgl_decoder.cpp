@@ -140,7 +140,7 @@ void BglDecoder::ReadWholeFile() {
   if (wholeBytes_ == nullptr) return;
   const auto size = static_cast<std::size_t>(image.stamp.size);
   image.regions[0] = {0, image.stamp.size, 0};
-  image.regionCount = current_.Read(wholeBytes_.get(), size) == size ? 1 : 0;
+  image.regionCount = current_.ReadAt(0, wholeBytes_.get(), size) == size ? 1 : 0;
   image.bytes = wholeBytes_.get();
   cursor_ = {&image, 0, false, false};
 }

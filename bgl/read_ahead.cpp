@@ -5,8 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -62,8 +62,8 @@ class Survey final : public ReadPlanReader {
       : file_(file), image_(image), maxBytes_(maxBytes) {}
 
   std::span<const std::uint8_t> Table(std::uint64_t offset, std::uint32_t count) override {
-    if (count > scratch_.size() || !Note(offset, count) || !file_.Seek(offset)) return {};
-    const std::size_t read = file_.Read(scratch_.data(), count);
+    if (count > scratch_.size() || !Note(offset, count)) return {};
+    const std::size_t read = file_.ReadAt(offset, scratch_.data(), count);
     if (!firstRead_) firstRead_ = std::chrono::steady_clock::now();
     return std::span(scratch_).first(read);
   }
@@ -108,7 +108,7 @@ bool ReadRegions(BinaryInFile& file, const FileImage& image, std::uint8_t* bytes
   for (int i = 0; i < image.regionCount; ++i) {
     const FileImage::Region& region = image.regions[i];
     const auto size = static_cast<std::size_t>(region.size);
-    if (!file.Seek(region.offset) || file.Read(bytes + region.at, size) != size) return false;
+    if (file.ReadAt(region.offset, bytes + region.at, size) != size) return false;
   }
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <new>
 
 #ifdef _WIN32
@@ -208,6 +210,50 @@ std::size_t BinaryInFile::Read(void* buffer, std::size_t count) {
   const std::size_t read = std::fread(buffer, 1, allowed, stream_);
   if (faulted || (read < count && std::ferror(stream_) != 0)) failed_ = true;
   return read;
+}
+
+namespace {
+
+// One system read at `offset` into `buffer`: how many bytes arrived, none at the end of the file
+// or after an error, which sets `failed`.
+std::size_t ReadOnceAt(std::FILE* stream, std::uint64_t offset, std::uint8_t* buffer,
+                       std::size_t count, bool& failed) {
+#ifdef _WIN32
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  const auto asked = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+  if (ReadFile(handle, buffer, asked, &read, &at) != 0) return read;
+  failed = GetLastError() != ERROR_HANDLE_EOF;
+  return 0;
+#else
+  ssize_t read = 0;
+  do {
+    read = pread(fileno(stream), buffer, count, static_cast<off_t>(offset));
+  } while (read < 0 && errno == EINTR);
+  failed = read < 0;
+  return read > 0 ? static_cast<std::size_t>(read) : 0;
+#endif
+}
+
+}  // namespace
+
+std::size_t BinaryInFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+  std::size_t allowed = count;
+  const bool faulted = ReadFaulted(stream_, allowed);
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  std::size_t done = 0;
+  bool failed = false;
+  while (done < allowed) {
+    const std::size_t read =
+        ReadOnceAt(stream_, offset + done, bytes + done, allowed - done, failed);
+    if (read == 0) break;
+    done += read;
+  }
+  if (faulted || failed) failed_ = true;
+  return done;
 }
 
 bool BinaryInFile::Seek(std::uint64_t offset) {

@@ -89,6 +89,9 @@ class BinaryInFile {
   // before its end.
   bool Failed() const { return failed_; }
   bool Seek(std::uint64_t offset);
+  // Reads up to count bytes at `offset`, without a seek; returns how many arrived, as Read does.
+  // The position Read goes on from is then unknown: Seek first.
+  std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
   // Bytes from the current position to the end of the file; 0 when that cannot be told.
   std::uint64_t BytesLeft();
   // What the open file is and how it stood when asked: false for anything but a regular file, or

@@ -77,6 +77,41 @@ TEST_F(ReadFaultTest, AFailedReadGivesNothingOrPartAndIsNeverTheEndOfTheFile) {
   }
 }
 
+// Opens, reads 4 bytes at 8, 4 at 2, 8 at 12 (of the 4 left) and 4 at 20 (past the end), then
+// seeks to 4 and reads 4 there: each step's result, '|' between them, then whether the file says a
+// read failed.
+std::string ReadAtSteps(const std::string& path) {
+  BinaryInFile file;
+  if (!file.Open(path)) return "no open";
+  std::string transcript = "open";
+  std::array<char, 8> buffer{};
+  const auto readAt = [&](std::uint64_t offset, std::size_t count) {
+    transcript += "|" + std::string(buffer.data(), file.ReadAt(offset, buffer.data(), count));
+  };
+  readAt(8, 4);
+  readAt(2, 4);
+  readAt(12, 8);
+  readAt(20, 4);
+  transcript += file.Seek(4) ? "|seek|" : "|no seek|";
+  return transcript + std::string(buffer.data(), file.Read(buffer.data(), 4)) +
+         (file.Failed() ? "|failed" : "|ok");
+}
+
+TEST_F(ReadFaultTest, AReadAtAnOffsetIsFaultedAsAnyRead) {
+  const std::string path = Put("file.bin", "0123456789ABCDEF");
+  const Case cases[] = {
+      {"no fault: past the end is no failure", {}, "open|89AB|2345|CDEF||seek|4567|ok"},
+      {"a read", {2}, "open||2345|CDEF||seek|4567|failed"},
+      {"a short read", {3, ReadFault::Short}, "open|89AB|23|CDEF||seek|4567|failed"},
+      {"from the third read on", {4, ReadFault::Error, true}, "open|89AB|2345|||no seek||failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArmReadFault(c.plan);
+    EXPECT_EQ(ReadAtSteps(path), c.transcript);
+  }
+}
+
 // Reads lines until the first that does not come: each line, '|' between them.
 std::string Lines(const std::string& path) {
   BinaryInFile file;

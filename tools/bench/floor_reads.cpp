@@ -10,7 +10,6 @@
 namespace hangarscan {
 namespace {
 
-// Where the file stands: a read that follows the last one needs no seek, as in the decoder.
 class FloorFile final : public ReadPlanReader {
  public:
   FloorFile(std::span<std::uint8_t> readBuffer, FloorTotals& readTotals)
@@ -27,13 +26,11 @@ class FloorFile final : public ReadPlanReader {
  private:
   // Reads `count` bytes at `offset`; the last piece stays at the start of the buffer.
   bool ReadAt(std::uint64_t offset, std::uint64_t count) {
-    if (offset != position_ && !file_.Seek(offset)) return false;
-    position_ = offset;
     while (count > 0) {
       const std::size_t piece =
           static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer_.size()));
-      if (file_.Read(buffer_.data(), piece) != piece) return false;
-      position_ += piece;
+      if (file_.ReadAt(offset, buffer_.data(), piece) != piece) return false;
+      offset += piece;
       count -= piece;
       totals_.bytes += piece;
       totals_.checksum += buffer_[0] + buffer_[piece - 1];
@@ -44,7 +41,6 @@ class FloorFile final : public ReadPlanReader {
   std::span<std::uint8_t> buffer_;
   FloorTotals& totals_;
   BinaryInFile file_;
-  std::uint64_t position_ = 0;
 };
 
 }  // namespace
