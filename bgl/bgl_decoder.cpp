@@ -11,8 +11,43 @@
 #include "bgl/ils_substitution.h"
 #include "bgl/name_list_section.h"
 #include "bgl/read_ahead.h"
+#include "bgl/read_plan.h"
 
 namespace hangarscan {
+namespace {
+
+// Follows the read plan over the first bytes of a file: whether it needs more of the file.
+class PlanBeyond final : public ReadPlanReader {
+ public:
+  explicit PlanBeyond(const FileImage& image) : image_(image) {}
+
+  std::span<const std::uint8_t> Table(std::uint64_t offset, std::uint32_t count) override {
+    if (Holds(offset, count)) return {image_.bytes + offset, count};
+    beyond_ = true;
+    return {};
+  }
+  bool Data(std::uint64_t offset, std::uint32_t count) override {
+    beyond_ = beyond_ || !Holds(offset, count);
+    return !beyond_;
+  }
+  bool Beyond() const { return beyond_; }
+
+ private:
+  bool Holds(std::uint64_t offset, std::uint64_t count) const {
+    return offset + count <= image_.regions[0].size;
+  }
+
+  const FileImage& image_;
+  bool beyond_ = false;
+};
+
+bool PlanGoesBeyond(const FileImage& image) {
+  PlanBeyond plan(image);
+  FollowReadPlan(plan);
+  return plan.Beyond();
+}
+
+}  // namespace
 
 SectionHandlers StandardSectionHandlers() {
   return {ReadAirportSection, ReadIlsSection, SubstituteIlsData, ReadNameListSection};
@@ -39,7 +74,7 @@ std::size_t BglDecoder::Read(std::span<std::uint8_t> buffer) {
     cursor_.fileThere = false;
     return bytes->size();
   }
-  if (!cursor_.fileThere && !current_.Seek(cursor_.position)) return 0;
+  if (!cursor_.fileThere && !(OpenLate() && current_.Seek(cursor_.position))) return 0;
   const std::size_t read = current_.Read(buffer.data(), buffer.size());
   cursor_.position += read;
   cursor_.fileThere = true;
@@ -53,7 +88,7 @@ bool BglDecoder::MoveTo(std::uint64_t offset) {
     cursor_.fileThere = false;
     return true;
   }
-  if (!current_.Seek(offset)) return false;
+  if (!OpenLate() || !current_.Seek(offset)) return false;
   cursor_.position = offset;
   cursor_.fileThere = true;
   return true;
@@ -125,24 +160,51 @@ Flow BglDecoder::ForEachSubsection(int sectionIndex, std::string_view label,
   return Flow::GoOn;
 }
 
-// The bytes read ahead for the file just opened, when it is still the file they were read from.
-const FileImage* BglDecoder::StillTheFile(const FileImage* image) {
+// Whether the bytes read ahead are those of the file as it now stands at the current path.
+bool BglDecoder::StillTheFile(const FileImage* image) const {
   FileStamp now;
-  return image != nullptr && current_.Stamp(now) && now == image->stamp ? image : nullptr;
+  return image != nullptr && StampFile(path_.data(), now) && now == image->stamp;
 }
 
-// When the whole-file read fails, its image holds nothing, so that every read goes to the file as
-// without it: a passing fault costs nothing, a lasting one costs the file at the read it hits.
-void BglDecoder::ReadWholeFile() {
-  FileImage& image = wholeFile_;
-  if (!current_.Stamp(image.stamp) || image.stamp.size > kWholeFileBytes) return;
-  if (wholeBytes_ == nullptr) wholeBytes_.reset(new (std::nothrow) std::uint8_t[kWholeFileBytes]);
-  if (wholeBytes_ == nullptr) return;
+// A file served from its bytes read ahead is opened at the first read they do not hold, and only
+// while it is still the file they were read from.
+bool BglDecoder::OpenLate() {
+  if (current_.IsOpen()) return true;
+  FileStamp now;
+  if (current_.Open(path_.data()) && current_.Stamp(now) && now == cursor_.image->stamp)
+    return true;
+  current_.Close();
+  return false;
+}
+
+// A small file's own image: its first bytes, then the rest when its tables show a section the
+// passes decode, for a file of airports is needed nearly whole, and one of other scenery only for
+// its tables. When a read fails, the image holds what came before it and every other read goes to
+// the file as without it: a passing fault costs nothing, a lasting one costs the file at the read
+// it hits.
+void BglDecoder::ReadSmallFile() {
+  FileImage& image = smallFile_;
+  if (!current_.Stamp(image.stamp) || image.stamp.size > kSmallFileBytes) return;
+  if (smallBytes_ == nullptr) smallBytes_.reset(new (std::nothrow) std::uint8_t[kSmallFileBytes]);
+  if (smallBytes_ == nullptr) return;
+  std::uint8_t* bytes = smallBytes_.get();
   const auto size = static_cast<std::size_t>(image.stamp.size);
-  image.regions[0] = {0, image.stamp.size, 0};
-  image.regionCount = current_.ReadAt(0, wholeBytes_.get(), size) == size ? 1 : 0;
-  image.bytes = wholeBytes_.get();
+  const std::size_t first = std::min(size, kFirstBytes);
   cursor_ = {&image, 0, false, false};
+  image.bytes = bytes;
+  image.regions[0] = {0, first, 0};
+  image.regionCount = current_.ReadAt(0, bytes, first) == first ? 1 : 0;
+  NoteFirstBytes();
+  if (image.regionCount == 0 || first == size || !PlanGoesBeyond(image)) return;
+  if (current_.ReadAt(first, bytes + first, size - first) == size - first)
+    image.regions[0].size = size;
+}
+
+// How soon the first bytes of a file read here came tells the read-ahead whether the disk is met.
+void BglDecoder::NoteFirstBytes() {
+  if (readAhead_ == nullptr || cursor_.readAhead || cursor_.firstBytesNoted) return;
+  cursor_.firstBytesNoted = true;
+  readAhead_->Opened(std::chrono::steady_clock::now() - opening_);
 }
 
 // Opens the file as the current one, first closing one an abandoned file left open.
@@ -154,10 +216,12 @@ bool BglDecoder::Open(std::string_view path) {
   // A path that does not fit the path buffer cannot be opened as asked; report it as unopenable.
   if (path.size() < path_.size()) {
     CopyText(path_, path);
+    if (StillTheFile(image)) {
+      cursor_ = {image, 0, false, true};
+      return true;
+    }
     if (current_.Open(std::string(path))) {
-      cursor_.image = StillTheFile(image);
-      cursor_.readAhead = cursor_.image != nullptr;
-      if (!cursor_.readAhead) ReadWholeFile();
+      ReadSmallFile();
       return true;
     }
   }
@@ -169,9 +233,7 @@ bool BglDecoder::Open(std::string_view path) {
 Flow BglDecoder::ReadSectionTable() {
   std::array<std::uint8_t, kBglHeaderBytes> header{};
   if (!CheckedRead("BGLHEADER", header)) return Flow::Abandon;
-  // How soon a file read here gives its first bytes tells the read-ahead whether the disk is met.
-  if (readAhead_ != nullptr && !cursor_.readAhead)
-    readAhead_->Opened(std::chrono::steady_clock::now() - opening_);
+  NoteFirstBytes();
   BglFileTables& file = *file_;
   file.sectionCount = U32At(header, 20);
   if (file.sectionCount > kMaxSections) {

@@ -72,7 +72,8 @@ class BglDecoder {
   int Source() const { return source_; }
   // The path of the file being decoded, or last decoded.
   std::string_view Path() const { return TextOf(path_); }
-  // A file abandoned stays open until the next one starts.
+  // A file abandoned stays open until the next one starts. One served wholly from its bytes read
+  // ahead is never opened.
   bool FileLeftOpen() const { return current_.IsOpen(); }
 
   // Reads buffer.size() bytes at the current position of the file (from its bytes read ahead
@@ -90,9 +91,10 @@ class BglDecoder {
   // no allocation each, unless it is larger than kKeptHeapBytes.
   std::span<std::uint8_t> HeapBuffer(std::size_t count);
   static constexpr std::size_t kKeptHeapBytes = 1024 * 1024;
-  // A file up to this size that was not read ahead is read whole, in one read: a file of airports
-  // is needed nearly whole, and one read costs less than one per table and record.
-  static constexpr std::size_t kWholeFileBytes = 64 * 1024;
+  // A file up to this size that was not read ahead is read in one or two reads, its first bytes
+  // and the rest when needed, in place of one read per table and record.
+  static constexpr std::size_t kSmallFileBytes = 64 * 1024;
+  static constexpr std::size_t kFirstBytes = 4096;
 
   // Reads the SubSecPtr entries of section table entry `sectionIndex` into File().SubSecPtrs.
   Flow ReadSubSecPtrTable(int sectionIndex, std::string_view label);
@@ -110,12 +112,15 @@ class BglDecoder {
     std::uint64_t position = 0;
     bool fileThere = true;  // the file stands at `position`
     bool readAhead = false;
+    bool firstBytesNoted = false;
   };
 
   std::size_t Read(std::span<std::uint8_t> buffer);
   bool MoveTo(std::uint64_t offset);
-  const FileImage* StillTheFile(const FileImage* image);
-  void ReadWholeFile();
+  bool StillTheFile(const FileImage* image) const;
+  bool OpenLate();
+  void ReadSmallFile();
+  void NoteFirstBytes();
   bool Open(std::string_view path);
   Flow ReadSectionTable();
   Flow RunPass(bool namePass);
@@ -128,8 +133,8 @@ class BglDecoder {
   BinaryInFile current_;
   PathText path_{};
   ImageCursor cursor_;
-  FileImage wholeFile_;
-  std::unique_ptr<std::uint8_t[]> wholeBytes_;
+  FileImage smallFile_;
+  std::unique_ptr<std::uint8_t[]> smallBytes_;
   std::unique_ptr<std::uint8_t[]> heap_;
   std::size_t heapBytes_ = 0;
   ReadAhead* readAhead_ = nullptr;

@@ -294,9 +294,10 @@ std::uint64_t BinaryInFile::BytesLeft() {
   return static_cast<std::uint64_t>(end - here);
 }
 
-bool BinaryInFile::Stamp(FileStamp& stamp) {
+namespace {
+
 #ifdef _WIN32
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream_)));
+bool StampOfHandle(HANDLE handle, FileStamp& stamp) {
   BY_HANDLE_FILE_INFORMATION info;
   if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
       GetFileInformationByHandle(handle, &info) == 0 ||
@@ -310,10 +311,10 @@ bool BinaryInFile::Stamp(FileStamp& stamp) {
            static_cast<std::int64_t>(
                high(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
   return true;
+}
 #else
-  struct stat info;
-  if (fstat(fileno(stream_), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
-    return false;
+bool StampOfInfo(const struct stat& info, FileStamp& stamp) {
+  if (!S_ISREG(info.st_mode) || info.st_size < 0) return false;
 #ifdef __APPLE__
   const struct timespec& written = info.st_mtimespec;
 #else
@@ -323,6 +324,32 @@ bool BinaryInFile::Stamp(FileStamp& stamp) {
            static_cast<std::uint64_t>(info.st_size),
            static_cast<std::int64_t>(written.tv_sec) * 1000000000 + written.tv_nsec};
   return true;
+}
+#endif
+
+}  // namespace
+
+bool BinaryInFile::Stamp(FileStamp& stamp) {
+#ifdef _WIN32
+  return StampOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream_))), stamp);
+#else
+  struct stat info;
+  return fstat(fileno(stream_), &info) == 0 && StampOfInfo(info, stamp);
+#endif
+}
+
+bool StampFile(const std::string& path, FileStamp& stamp) {
+#ifdef _WIN32
+  const HANDLE file =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool stamped = StampOfHandle(file, stamp);
+  CloseHandle(file);
+  return stamped;
+#else
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && StampOfInfo(info, stamp);
 #endif
 }
 

@@ -69,6 +69,10 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// The stamp of the file at `path` as it stands, without opening it for reading: false as for
+// BinaryInFile::Stamp.
+bool StampFile(const std::string& path, FileStamp& stamp);
+
 // A file read as bytes, with absolute 64-bit seeks. Owns its stream; closes it on destruction.
 // The test build of this layer can make its opens, reads, seeks and text lines fail
 // (platform/file_hooks.h).

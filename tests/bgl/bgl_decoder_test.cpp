@@ -233,32 +233,43 @@ TEST_F(BglFileTest, SectionsOfOtherTypesAreNotReadEvenWhenTheyPointOutsideTheFil
   EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 1", "substitution"}));
 }
 
-// A small file costs its open and one read, whatever its sections; a larger one is read piece by
-// piece, as its tables lead. Either way the passes see the same.
-TEST_F(BglFileTest, AFileUpToTheWholeFileSizeIsReadInOneRead) {
+// A small file costs its open, one read of its first bytes and, when a pass decodes a section of
+// it, one read of the rest; a larger one is read piece by piece, as its tables lead. Either way
+// the passes see the same.
+TEST_F(BglFileTest, ASmallFileIsReadInOneOrTwoReads) {
   struct Case {
     const char* what;
+    std::vector<std::uint32_t> types;  // the first one's section makes up the file's size
     std::size_t size;
-    bool oneRead;
+    int reads;  // after the open; 0 for more than two
   };
   const Case cases[] = {
-      {"small", 1000, true},
-      {"at the size", BglDecoder::kWholeFileBytes, true},
-      {"above it", BglDecoder::kWholeFileBytes + 1, false},
+      {"within the first bytes", {5, 3, 39}, 1000, 1},
+      {"up to the size", {5, 3, 39}, BglDecoder::kSmallFileBytes, 2},
+      {"up to the size, no section decoded", {5, 7}, BglDecoder::kSmallFileBytes, 1},
+      {"above the size", {5, 3, 39}, BglDecoder::kSmallFileBytes + 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gCalls.clear();
-    // A section no pass reads makes up the file's size.
-    BglFile file = SectionsOfTypes({5, 3, 39});
+    BglFile file = SectionsOfTypes(c.types);
+    // The airport section's data lies after the filler's.
+    if (c.types[1] == kSectionAirport) file.Sections()[1].Add(1, std::vector<std::uint8_t>(16));
     std::vector<std::uint8_t>& filler = file.Sections()[0].Add(1, {}).data;
     filler.resize(c.size - file.Build().size(), 0x21);
     const std::string path = Write("a.bgl", file);
     ASSERT_EQ(std::filesystem::file_size(path), c.size);
     ArmReadFault({});
     Decoder().DecodeFile(path);
-    EXPECT_EQ(ReadsSinceArmed() == 2, c.oneRead) << ReadsSinceArmed() << " reads";
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"airport 1", "substitution", "names 2"}));
+    const int reads = ReadsSinceArmed() - 1;
+    if (c.reads > 0) {
+      EXPECT_EQ(reads, c.reads);
+    } else {
+      EXPECT_GT(reads, 2);
+    }
+    const std::vector<std::string> decoded = {"airport 1", "substitution", "names 2"};
+    const std::vector<std::string> none = {"substitution"};
+    EXPECT_EQ(gCalls, c.types.size() == 3 ? decoded : none);
     EXPECT_EQ(DecoderErrorCount(), 0);
   }
 }
