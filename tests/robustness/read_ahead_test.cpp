@@ -17,6 +17,7 @@
 #include "bglwriter/airport_records.h"
 #include "bglwriter/bgl_writer.h"
 #include "env/scenery_walk.h"
+#include "platform/file_hooks.h"
 #include "platform/path_query.h"
 #include "tests/support/test_env.h"
 #include "tools/sample_scenery.h"
@@ -194,7 +195,8 @@ TEST_F(ReadAheadTest, WalksGiveWhatTheyGiveWithoutReadAhead) {
 
 // One listing serves the walk and the readers: a folder holding one walked before passes over
 // its files on both sides, and names that sort otherwise by their bytes than without case come in
-// the listing's order to both. Every file decoded was served from its bytes read ahead.
+// the listing's order to both. Every file decoded was served from its bytes read ahead, and the
+// decoder never opened one itself.
 TEST_F(ReadAheadTest, EveryFileTheWalkDecodesIsServedFromOneListing) {
   const std::string root = dir.Join("P3D");
   const std::vector<std::string> names = {"Inner/b.BGL", "Inner/A.bgl", "_c.bgl", "Z.bgl",
@@ -221,7 +223,10 @@ TEST_F(ReadAheadTest, EveryFileTheWalkDecodesIsServedFromOneListing) {
   // The disk was met before the first file, so that every file is read ahead.
   for (int i = 0; i < 16; ++i)
     readAhead.Opened(std::chrono::hours(1));
+  ArmReadFault({0, ReadFault::Error, false, FaultThreads::Arming});
   DecodeListing(readAhead, Decoder(), reporter);
+  EXPECT_EQ(ReadsSinceArmed(), 0) << "opens and reads of the decoder's own";
+  ArmReadFault({});
   gTaken = nullptr;
 
   const auto at = [this](const std::string& name) { return dir.Join("P3D/" + name); };
