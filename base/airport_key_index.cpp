@@ -16,7 +16,18 @@ std::size_t AirportKeyIndex::Home(std::uint32_t key) const {
   return static_cast<std::size_t>((key * 2654435769u) >> 15) & (kBuckets - 1);
 }
 
+// A fresh page read before it is written is mapped to the zero page and copied at the first
+// write, and the copy interrupts every other processor the program runs on. The probes read
+// buckets all over the table, so its pages are written first, once: they are all zero then.
+void AirportKeyIndex::WriteEveryBucketPage() {
+  constexpr std::size_t kBucketsPerPage = 4096 / sizeof(Bucket);
+  for (std::size_t at = 0; at < kBuckets; at += kBucketsPerPage)
+    buckets_[at].run = 0;
+  pagesWritten_ = true;
+}
+
 void AirportKeyIndex::CatchUp(const std::array<std::uint32_t, kLines>& keys, int stored) {
+  if (!pagesWritten_ && indexed_ < stored) WriteEveryBucketPage();
   for (; indexed_ < stored && indexed_ < kLines; ++indexed_) {
     const std::uint32_t key = AirportOfKey(keys[static_cast<std::size_t>(indexed_)]);
     next_[static_cast<std::size_t>(indexed_)] = -1;

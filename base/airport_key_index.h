@@ -49,10 +49,13 @@ class AirportKeyIndex {
   std::size_t Find(std::uint32_t airport) const;
   bool Current(const Bucket& bucket) const { return bucket.run == run_ + 1; }
 
+  void WriteEveryBucketPage();
+
   std::array<Bucket, kBuckets> buckets_;
   std::array<std::int32_t, kLines> next_;
   std::uint32_t run_;
   std::int32_t indexed_;
+  bool pagesWritten_;
 };
 
 }  // namespace hangarscan
