@@ -104,9 +104,9 @@ class BglDecoder {
   Flow ForEachSubsection(int sectionIndex, std::string_view label, SubsectionReader readSubsection);
 
  private:
-  // The current file's bytes in memory, read ahead or read whole, while they are the file's: a
-  // read they hold is served from them, any other goes to the file from where the decoder stands,
-  // so each read gives what the file gives.
+  // The current file's bytes in memory, read ahead or read here, while they are the file's: a read
+  // they hold is served from them, any other goes to the file from where the decoder stands, so
+  // each read gives what the file gives.
   struct ImageCursor {
     const FileImage* image = nullptr;
     std::uint64_t position = 0;
