@@ -190,7 +190,7 @@ void BglDecoder::ReadSmallFile() {
   std::uint8_t* bytes = smallBytes_.get();
   const auto size = static_cast<std::size_t>(image.stamp.size);
   const std::size_t first = std::min(size, kFirstBytes);
-  cursor_ = {&image, 0, false, false};
+  cursor_ = {&image, 0, false};
   image.bytes = bytes;
   image.regions[0] = {0, first, 0};
   image.regionCount = current_.ReadAt(0, bytes, first) == first ? 1 : 0;
@@ -202,9 +202,7 @@ void BglDecoder::ReadSmallFile() {
 
 // How soon the first bytes of a file read here came tells the read-ahead whether the disk is met.
 void BglDecoder::NoteFirstBytes() {
-  if (readAhead_ == nullptr || cursor_.readAhead || cursor_.firstBytesNoted) return;
-  cursor_.firstBytesNoted = true;
-  readAhead_->Opened(std::chrono::steady_clock::now() - opening_);
+  if (readAhead_ != nullptr) readAhead_->Opened(std::chrono::steady_clock::now() - opening_);
 }
 
 // Opens the file as the current one, first closing one an abandoned file left open.
@@ -217,7 +215,7 @@ bool BglDecoder::Open(std::string_view path) {
   if (path.size() < path_.size()) {
     CopyText(path_, path);
     if (StillTheFile(image)) {
-      cursor_ = {image, 0, false, true};
+      cursor_ = {image, 0, false};
       return true;
     }
     if (current_.Open(std::string(path))) {
@@ -233,7 +231,8 @@ bool BglDecoder::Open(std::string_view path) {
 Flow BglDecoder::ReadSectionTable() {
   std::array<std::uint8_t, kBglHeaderBytes> header{};
   if (!CheckedRead("BGLHEADER", header)) return Flow::Abandon;
-  NoteFirstBytes();
+  // A file in memory was timed as it was read, or, read ahead, not by the decoder.
+  if (cursor_.image == nullptr) NoteFirstBytes();
   BglFileTables& file = *file_;
   file.sectionCount = U32At(header, 20);
   if (file.sectionCount > kMaxSections) {

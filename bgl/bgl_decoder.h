@@ -111,8 +111,6 @@ class BglDecoder {
     const FileImage* image = nullptr;
     std::uint64_t position = 0;
     bool fileThere = true;  // the file stands at `position`
-    bool readAhead = false;
-    bool firstBytesNoted = false;
   };
 
   std::size_t Read(std::span<std::uint8_t> buffer);
