@@ -76,7 +76,7 @@ Remainder ReadAndWalkRemainder(BglDecoder& d, std::size_t count) {
   RecordBuffer buffer(d, d.File().recordBuffer);
   const auto data = buffer.Take(count, "Runway section", ReportRecordBufferRefused);
   if (!data) return Remainder::Abandon;
-  if (buffer.OnHeap()) ++d.Tables().counters.memoryExtensions;
+  if (buffer.OnHeap()) ++d.Counters().memoryExtensions;
   if (!d.CheckedRead("Runway section", *data)) return Remainder::Abandon;
   if (const auto fault = FindBadSubRecord(*data)) {
     ReportBadSubRecord(d, *fault, data->size());
@@ -90,7 +90,7 @@ Remainder ReadAndWalkRemainder(BglDecoder& d, std::size_t count) {
 }
 
 Flow StoreAirport(BglDecoder& d, BglAirportSlot& slot) {
-  RefreshCounters& counters = d.Tables().counters;
+  RefreshCounters& counters = d.Counters();
   AirportWork& airport = d.File().airport;
   if (airport.runwayCount == 0 && airport.helipadCount == 1) ++counters.helipadOnlyAirports;
   ++counters.airportStructures;
@@ -108,6 +108,11 @@ Flow StoreAirport(BglDecoder& d, BglAirportSlot& slot) {
 Flow StoreOrCorrect(BglDecoder& d, BglAirportSlot& slot) {
   const AirportWork& airport = d.File().airport;
   if (airport.runwayCount > 0 || airport.helipadCount > 0) return StoreAirport(d, slot);
+  // A correction acts on the lines stored before it: only its turn can tell which.
+  if (StagedFile* staged = d.Staged()) {
+    staged->Decline();
+    return Flow::Abandon;
+  }
   const CorrectionOutcome outcome = ApplyAirportCorrection(d, slot, TextOf(airport.identText));
   return outcome == CorrectionOutcome::Abandon ? Flow::Abandon : Flow::GoOn;
 }

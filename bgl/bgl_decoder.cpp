@@ -4,6 +4,7 @@
 #include <array>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "bgl/airport_section.h"
 #include "bgl/byte_reader.h"
@@ -12,6 +13,7 @@
 #include "bgl/name_list_section.h"
 #include "bgl/read_ahead.h"
 #include "bgl/read_plan.h"
+#include "bgl/record_line.h"
 
 namespace hangarscan {
 namespace {
@@ -47,7 +49,31 @@ bool PlanGoesBeyond(const FileImage& image) {
   return plan.Beyond();
 }
 
+// Hears a decoder that decodes ahead: whatever it says declines its file.
+class UnheardHost final : public Host {
+ public:
+  BoxAnswer ShowBox(BoxKind /*kind*/, std::string_view /*caption*/,
+                    std::string_view /*text*/) override {
+    said_ = true;
+    return BoxAnswer::Ok;
+  }
+  void WriteLog(std::string_view /*text*/) override { said_ = true; }
+  void ShowStatus(std::string_view /*text*/) override { said_ = true; }
+  void OnError(std::string_view /*logText*/) override { said_ = true; }
+
+  // Whether anything was said since the last call.
+  bool TakeSaid() { return std::exchange(said_, false); }
+
+ private:
+  bool said_ = false;
+};
+
 }  // namespace
+
+struct BglDecoder::Unheard {
+  UnheardHost host;
+  Reporter report{host};
+};
 
 SectionHandlers StandardSectionHandlers() {
   return {ReadAirportSection, ReadIlsSection, SubstituteIlsData, ReadNameListSection};
@@ -60,6 +86,12 @@ std::unique_ptr<std::uint8_t[]> AllocateHeapBuffer(std::size_t bytes) {
 BglDecoder::BglDecoder(AirportTables& tables, Reporter& report, StatusPacer& pacer,
                        const DecoderParts& parts)
     : tables_(tables), report_(report), pacer_(pacer), parts_(parts) {}
+
+BglDecoder::~BglDecoder() = default;
+
+Reporter& BglDecoder::Report() const {
+  return staged_ != nullptr ? unheard_->report : report_;
+}
 
 void BglDecoder::UseReadAhead(ReadAhead* readAhead) {
   readAhead_ = readAhead;
@@ -117,10 +149,10 @@ void BglDecoder::ReportReadError(std::string_view label) {
   const int length = FormatText(scratch.data(), scratch.size(),
                                 "\r\n Error reading '%.*s' !!!\r\n  Bypassing this BGL: %s\r\n",
                                 static_cast<int>(label.size()), label.data(), path_.data());
-  report_.LogError("%s\n", scratch.data());
+  Report().LogError("%s\n", scratch.data());
   FormatText(scratch.data() + length, scratch.size() - static_cast<std::size_t>(length), "%s",
              "\r\nSee log file for details");
-  report_.Box(BoxKind::Ok, "Error !", TextOf(scratch));
+  Report().Box(BoxKind::Ok, "Error !", TextOf(scratch));
 }
 
 std::span<std::uint8_t> BglDecoder::HeapBuffer(std::size_t count) {
@@ -137,8 +169,8 @@ std::span<std::uint8_t> BglDecoder::HeapBuffer(std::size_t count) {
 Flow BglDecoder::ReadSubSecPtrTable(int sectionIndex, std::string_view label) {
   const SectionPointer& section = file_->sections[sectionIndex];
   if (section.subsectionCount > kSubSecPtrEntries) {
-    report_.Error("ERROR NumSubSection>1000 See log file", "Error !", "%s\n",
-                  "Error, NumSubSection>1000 - bypassing this BGL");
+    Report().Error("ERROR NumSubSection>1000 See log file", "Error !", "%s\n",
+                   "Error, NumSubSection>1000 - bypassing this BGL");
     return Flow::Abandon;
   }
   if (!Seek(section.subsectionTableOffset, label)) return Flow::Abandon;
@@ -205,26 +237,39 @@ void BglDecoder::NoteFirstBytes() {
   if (readAhead_ != nullptr) readAhead_->Opened(std::chrono::steady_clock::now() - opening_);
 }
 
-// Opens the file as the current one, first closing one an abandoned file left open.
-bool BglDecoder::Open(std::string_view path) {
+// Notes how the file decoded ahead stood as it was opened.
+void BglDecoder::StampStaged() {
+  FileStamp stamp;
+  if (cursor_.image != nullptr) {
+    staged_->SetStamp(cursor_.image->stamp);
+  } else if (current_.Stamp(stamp)) {
+    staged_->SetStamp(stamp);
+  } else {
+    staged_->Decline();
+  }
+}
+
+// Opens the file as the current one, or takes its bytes read ahead while they are still its own.
+bool BglDecoder::Open(std::string_view path, const FileImage* image) {
   current_.Close();
   cursor_ = {};
-  const FileImage* image = readAhead_ != nullptr ? readAhead_->Take(path) : nullptr;
   opening_ = std::chrono::steady_clock::now();
   // A path that does not fit the path buffer cannot be opened as asked; report it as unopenable.
   if (path.size() < path_.size()) {
     CopyText(path_, path);
     if (StillTheFile(image)) {
       cursor_ = {image, 0, false};
+      if (staged_ != nullptr) StampStaged();
       return true;
     }
     if (current_.Open(std::string(path))) {
       ReadSmallFile();
+      if (staged_ != nullptr) StampStaged();
       return true;
     }
   }
-  report_.Error("Error unable to open BGL - See log file", "Error !", "%s%.*s\n",
-                "Error, unable to open BGL:", static_cast<int>(path.size()), path.data());
+  Report().Error("Error unable to open BGL - See log file", "Error !", "%s%.*s\n",
+                 "Error, unable to open BGL:", static_cast<int>(path.size()), path.data());
   return false;
 }
 
@@ -236,8 +281,8 @@ Flow BglDecoder::ReadSectionTable() {
   BglFileTables& file = *file_;
   file.sectionCount = U32At(header, 20);
   if (file.sectionCount > kMaxSections) {
-    report_.Error("ERROR NumSection>990 See log file", "Error !", "%s\n",
-                  "Error, NumSection>990 - bypassing this BGL");
+    Report().Error("ERROR NumSection>990 See log file", "Error !", "%s\n",
+                   "Error, NumSection>990 - bypassing this BGL");
     return Flow::Abandon;
   }
   for (std::uint32_t i = 0; i < file.sectionCount; ++i) {
@@ -263,18 +308,30 @@ Flow BglDecoder::RunPass(bool namePass) {
   return Flow::GoOn;
 }
 
-void BglDecoder::DecodeFile(std::string_view path) {
-  if (tables_.counters.airportsStored >= kTableLines) {
-    if (readAhead_ != nullptr) readAhead_->StopReading();
-    return;
-  }
+// Stores a file decoded ahead as its own decoding would have; false when it declined, when it no
+// longer stands as it was decoded, or when its lines could fill the table, whose refusal only its
+// decoding in turn reports in its place.
+bool BglDecoder::StoreStaged(std::string_view path, const StagedFile& staged) {
+  if (staged.Declined() || staged.LineCount() > kTableLines - tables_.counters.airportsStored)
+    return false;
+  CopyText(path_, path);
+  FileStamp now;
+  if (!StampFile(path_.data(), now) || now != staged.Stamp()) return false;
+  report_.TheHost().OnBglDecoded(path);
+  AddFound(tables_.counters, staged.Found());
+  for (int i = 0; i < staged.LineCount(); ++i)
+    StoreRecordLine(*this, staged.Line(i));
+  return true;
+}
+
+void BglDecoder::Decode(std::string_view path, const FileImage* image) {
   // The one buffer of a very large record is not kept beyond its file.
   if (heapBytes_ > kKeptHeapBytes) {
     heap_.reset();
     heapBytes_ = 0;
   }
-  if (!Open(path)) return;
-  report_.TheHost().OnBglDecoded(path);
+  if (!Open(path, image)) return;
+  if (staged_ == nullptr) Report().TheHost().OnBglDecoded(path);
   file_->slotsInUse = 0;
   file_->ilsFragmentCount = 0;
   file_->ilsPlaceholderCount = 0;
@@ -283,6 +340,30 @@ void BglDecoder::DecodeFile(std::string_view path) {
   parts_.sections.substituteIls(*this);
   if (RunPass(true) == Flow::Abandon) return;
   current_.Close();
+}
+
+void BglDecoder::DecodeFile(std::string_view path) {
+  if (tables_.counters.airportsStored >= kTableLines) {
+    if (readAhead_ != nullptr) readAhead_->StopReading();
+    return;
+  }
+  // A file an abandoned one left open is closed as the next one starts.
+  current_.Close();
+  const ReadAhead::Taken taken =
+      readAhead_ != nullptr ? readAhead_->Take(path, *this) : ReadAhead::Taken{};
+  if (taken.staged != nullptr && StoreStaged(path, *taken.staged)) return;
+  Decode(path, taken.image);
+}
+
+void BglDecoder::DecodeAhead(std::string_view path, const FileImage* image, StagedFile& staged) {
+  if (unheard_ == nullptr) unheard_ = std::make_unique<Unheard>();
+  staged.Start();
+  staged_ = &staged;
+  Decode(path, image);
+  if (unheard_->host.TakeSaid()) staged.Decline();
+  // Nothing of an abandoned file is left open: the walk may decode it again.
+  current_.Close();
+  staged_ = nullptr;
 }
 
 }  // namespace hangarscan

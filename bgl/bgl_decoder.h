@@ -5,7 +5,9 @@
 // file starts).
 //
 // One decoder serves one refresh: it stores what it finds in that refresh's airport tables and
-// reports through its reporter. Its working storage is its own (bgl/file_tables.h).
+// reports through its reporter. Its working storage is its own (bgl/file_tables.h). Other
+// decoders of the same refresh may decode files ahead of the walk into staged files, on threads
+// of their own: they never touch the tables, and what they stage is stored at the file's turn.
 #pragma once
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "bgl/file_image.h"
 #include "bgl/file_tables.h"
 #include "bgl/flow.h"
+#include "bgl/staged_file.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
 
@@ -34,6 +37,8 @@ struct SectionHandlers {
   Flow (*ils)(BglDecoder& decoder, int sectionIndex);
   void (*substituteIls)(BglDecoder& decoder);
   Flow (*nameList)(BglDecoder& decoder, int sectionIndex);
+
+  bool operator==(const SectionHandlers&) const = default;
 };
 SectionHandlers StandardSectionHandlers();
 
@@ -47,17 +52,28 @@ std::unique_ptr<std::uint8_t[]> AllocateHeapBuffer(std::size_t bytes);
 struct DecoderParts {
   SectionHandlers sections = StandardSectionHandlers();
   HeapBufferAllocator heapBuffers = AllocateHeapBuffer;
+
+  // Whether files may be decoded ahead with these parts. The standard ones act on the tables only
+  // through the decoder, which stages what they find; parts put in their place may watch the
+  // passes in walk order on one thread, or write the tables themselves.
+  bool DecodeAhead() const {
+    return sections == StandardSectionHandlers() && heapBuffers == AllocateHeapBuffer;
+  }
 };
 
 class BglDecoder {
  public:
   BglDecoder(AirportTables& tables, Reporter& report, StatusPacer& pacer,
              const DecoderParts& parts = {});
+  ~BglDecoder();
   BglDecoder(const BglDecoder&) = delete;
   BglDecoder& operator=(const BglDecoder&) = delete;
 
-  // Decodes one file into the airport tables.
+  // Decodes one file into the airport tables, or stores it as it was decoded ahead.
   void DecodeFile(std::string_view path);
+  // Decodes one file ahead of its turn into `staged`, on the caller's thread, from its bytes read
+  // ahead while they are still its own; declined when its decoding said anything.
+  void DecodeAhead(std::string_view path, const FileImage* image, StagedFile& staged);
   // The read-ahead that serves the files to come; null for none. The decoder forgets the one it
   // had, so it may end.
   void UseReadAhead(ReadAhead* readAhead);
@@ -65,10 +81,18 @@ class BglDecoder {
   void SetSource(int source) { source_ = source; }
 
   AirportTables& Tables() const { return tables_; }
-  Reporter& Report() const { return report_; }
+  // The refresh's reporter; while decoding ahead, one that no one hears, whose first word
+  // declines the file.
+  Reporter& Report() const;
   StatusPacer& Pacer() const { return pacer_; }
   const DecoderParts& Parts() const { return parts_; }
   BglFileTables& File() const { return *file_; }
+  // Where the decoders count what they find: the tables' counters, or the staged file's.
+  RefreshCounters& Counters() const {
+    return staged_ != nullptr ? staged_->Found() : tables_.counters;
+  }
+  // The file being decoded ahead; null when decoding into the tables.
+  StagedFile* Staged() const { return staged_; }
   int Source() const { return source_; }
   // The path of the file being decoded, or last decoded.
   std::string_view Path() const { return TextOf(path_); }
@@ -119,7 +143,10 @@ class BglDecoder {
   bool OpenLate();
   void ReadSmallFile();
   void NoteFirstBytes();
-  bool Open(std::string_view path);
+  bool Open(std::string_view path, const FileImage* image);
+  bool StoreStaged(std::string_view path, const StagedFile& staged);
+  void StampStaged();
+  void Decode(std::string_view path, const FileImage* image);
   Flow ReadSectionTable();
   Flow RunPass(bool namePass);
 
@@ -136,6 +163,9 @@ class BglDecoder {
   std::unique_ptr<std::uint8_t[]> heap_;
   std::size_t heapBytes_ = 0;
   ReadAhead* readAhead_ = nullptr;
+  StagedFile* staged_ = nullptr;
+  struct Unheard;
+  std::unique_ptr<Unheard> unheard_;               // made at the first file decoded ahead
   std::chrono::steady_clock::time_point opening_;  // of the current file
   int source_ = 0;
 };

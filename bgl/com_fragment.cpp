@@ -61,7 +61,7 @@ Flow AppendComFragment(BglDecoder& d, std::span<const std::uint8_t> subRecord) {
   comData.Append(NumberText(type).View());
   comData.Append(";");
   if (comData.Size() > kMaxFragmentTextLength) return ReportComTextTooLong(d.Report(), comData);
-  ++d.Tables().counters.comsFound;
+  ++d.Counters().comsFound;
   return Flow::GoOn;
 }
 

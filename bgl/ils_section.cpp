@@ -120,7 +120,7 @@ Flow ReadNavaidRecord(SubsectionCursor& cursor, std::uint64_t recordAt, std::uin
   // Several localizers would each render into the same entry: the last one stands.
   RenderFragment(file.ilsFragments[file.ilsFragmentCount], fixed, *heading);
   ++file.ilsFragmentCount;
-  ++cursor.Decoder().Tables().counters.ilsFound;
+  ++cursor.Decoder().Counters().ilsFound;
   return Flow::GoOn;
 }
 

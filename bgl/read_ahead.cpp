@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bgl/bgl_decoder.h"
 #include "bgl/file_tables.h"
 #include "bgl/read_plan.h"
 
@@ -27,6 +28,8 @@ enum class Stage {
   Reading,    // a reader reads its regions
   Done,       // its reading is over, or it is no file
   Left,       // a file left to the decoder, while reads come at memory speed
+  Decoding,   // a left file that a thread decodes ahead
+  Decoded,    // a file decoded ahead, staged for its turn
 };
 
 // One entry of the listing, in a ring of them.
@@ -38,20 +41,34 @@ struct Entry {
   std::string path;  // File: the file; Unlistable: the folder
   Stage stage = Stage::Free;
   FileImage image;
-  std::size_t bytes = 0;    // its regions' bytes, once surveyed
-  BinaryInFile file;        // open from its survey to the end of its reading
-  std::uint64_t block = 0;  // of the read-ahead's buffer, while image.bytes lies in it
-  bool usable = false;      // the image holds the file's plan as it stood
+  std::size_t bytes = 0;         // its regions' bytes, once surveyed
+  BinaryInFile file;             // open from its survey to the end of its reading
+  std::uint64_t block = 0;       // of the read-ahead's buffer, while image.bytes lies in it
+  bool usable = false;           // the image holds the file's plan as it stood
+  StagedFile* staged = nullptr;  // Decoding, Decoded: where its lines go
 };
 
-// A reader works on the entry: its path and image are the reader's until it is done.
+// A reader, or a thread that decodes ahead, works on the entry: its path, image and staged file
+// are that thread's until it is done.
 bool Busy(const Entry& entry) {
-  return entry.stage == Stage::Surveying || entry.stage == Stage::Reading;
+  return entry.stage == Stage::Surveying || entry.stage == Stage::Reading ||
+         entry.stage == Stage::Decoding;
 }
 
-// Nothing more is read of the entry ahead: the decoder may take it.
+// A file that may be decoded ahead: left to the decoder, or read ahead as it stood.
+bool ToDecodeAhead(const Entry& entry) {
+  return entry.kind == Entry::Kind::File &&
+         (entry.stage == Stage::Left || (entry.stage == Stage::Done && entry.usable));
+}
+
+// Nothing more is done with the entry ahead: the decoder may take it.
 bool Over(const Entry& entry) {
-  return entry.stage == Stage::Done || entry.stage == Stage::Left;
+  return entry.stage == Stage::Done || entry.stage == Stage::Left || entry.stage == Stage::Decoded;
+}
+
+// Whether the entry waits for no turn at the budget: it took its bytes, or needs none.
+bool TakesNoTurn(const Entry& entry) {
+  return Over(entry) || entry.stage == Stage::Reading || entry.stage == Stage::Decoding;
 }
 
 // Finds a file's regions: reads its tables and notes what the plan needs, up to a number of
@@ -127,6 +144,8 @@ constexpr std::array<bool, kReadsWatched> WatchedFromMemory() {
 // on any system.
 constexpr std::uint64_t kSurveyedAhead = 64;
 constexpr int kCachedReads = 12;
+// Files beyond the one the decoder has that are decoded ahead, at most.
+constexpr std::uint64_t kDecodedAhead = 64;
 
 // One buffer for every file read ahead, allocated once and used round and round: a file's bytes
 // are taken at the head in walk order and given back as the decoder passes the file, so no file
@@ -195,7 +214,12 @@ class ReadAhead::Pool {
         limits_(limits),
         ring_(std::max<std::size_t>(limits.files, 1)),
         refill_(std::max<std::size_t>(ring_.size() / 4, 1)),
-        buffer_(limits.budgetBytes, ring_.size()) {
+        buffer_(limits.budgetBytes, ring_.size()),
+        // Not cleared: a staged file touches only the pages its lines are written to.
+        staged_(new StagedFile[static_cast<std::size_t>(std::max(limits.stagedFiles, 1))]) {
+    for (int i = 0; i < std::max(limits.stagedFiles, 1); ++i)
+      freeStaged_.push_back(&staged_[static_cast<std::size_t>(i)]);
+    refillStaged_ = std::max<std::size_t>(freeStaged_.size() / 4, 1);
     limits_.readers = std::max(limits_.readers, 1);
     // A file's bytes must fit the budget once every file before it gave its own back.
     limits_.fileBytes = std::min(limits_.fileBytes, limits_.budgetBytes);
@@ -209,7 +233,7 @@ class ReadAhead::Pool {
     {
       const std::lock_guard lock(mutex_);
       stopping_ = true;
-      for (std::condition_variable* wake : {&scoutWake_, &workWake_, &decoderWake_})
+      for (std::condition_variable* wake : {&scoutWake_, &workWake_, &decoderWake_, &aheadWake_})
         wake->notify_all();
     }
     scout_.join();
@@ -226,13 +250,24 @@ class ReadAhead::Pool {
     const std::lock_guard lock(mutex_);
     return served_;
   }
+  std::uint64_t DecodedAhead() {
+    const std::lock_guard lock(mutex_);
+    return decodedAhead_;
+  }
 
   void Drain(ListingSink& sink);
 
-  const FileImage* Take(std::string_view path) {
-    const FileImage* image = TakeImage(path);
+  Taken Take(std::string_view path, BglDecoder& decoder) {
+    const Taken taken = TakeEntry(path, decoder);
     if (limits_.taken != nullptr) limits_.taken(path);
-    return image;
+    return taken;
+  }
+
+  void DecodeAhead(BglDecoder& decoder);
+  void StopDecoding() {
+    const std::lock_guard lock(mutex_);
+    stopDecoding_ = true;
+    aheadWake_.notify_all();
   }
 
   void Opened(std::chrono::steady_clock::duration firstRead) {
@@ -255,6 +290,13 @@ class ReadAhead::Pool {
   void Release(Entry& entry) {
     if (entry.image.bytes != nullptr) buffer_.Give(entry.block);
     entry.image.bytes = nullptr;
+    if (entry.staged != nullptr) {
+      freeStaged_.push_back(entry.staged);
+      entry.staged = nullptr;
+      // Threads that wait for a staged file wake once a quarter of them is free: one wake for
+      // many files.
+      if (aheadWaiting_ > 0 && freeStaged_.size() == refillStaged_) aheadWake_.notify_all();
+    }
     entry.file.Close();
     entry.stage = Stage::Free;
     WakeReaderIfDue();
@@ -311,7 +353,7 @@ class ReadAhead::Pool {
   void AdvanceTurn() {
     const std::uint64_t before = turn_;
     turn_ = std::max(turn_, firstWanted_);
-    while (turn_ < listed_ && (Over(At(turn_)) || At(turn_).stage == Stage::Reading))
+    while (turn_ < listed_ && TakesNoTurn(At(turn_)))
       ++turn_;
     if (turn_ != before) {
       WakeReaderForWork();
@@ -348,7 +390,24 @@ class ReadAhead::Pool {
     if (decoderWaits_) decoderWake_.notify_one();
   }
 
-  const FileImage* TakeImage(std::string_view path);
+  // The next entry to decode ahead, when a staged file is free for it; null for none. Only files
+  // near the decoder are: one further ahead would only wait longer for its turn.
+  Entry* Decodable() {
+    if (freeStaged_.empty() || stopReading_) return nullptr;
+    nextToDecode_ = std::max(nextToDecode_, handedOver_);
+    const std::uint64_t end = std::min(listed_, handedOver_ + kDecodedAhead);
+    while (nextToDecode_ < end && !ToDecodeAhead(At(nextToDecode_)))
+      ++nextToDecode_;
+    return nextToDecode_ < end ? &At(nextToDecode_) : nullptr;
+  }
+  // A thread may decode the entry ahead now.
+  void Ready(const Entry& entry) {
+    nextToDecode_ = std::min(nextToDecode_, entry.sequence);
+    if (aheadWaiting_ > 0 && !freeStaged_.empty()) aheadWake_.notify_one();
+  }
+
+  Taken TakeEntry(std::string_view path, BglDecoder& decoder);
+  void DecodeEntry(std::unique_lock<std::mutex>& lock, Entry& entry, BglDecoder& decoder);
   void Scout();
   bool List(Entry::Kind kind, int folder, std::string_view path);
   void Read();
@@ -365,6 +424,7 @@ class ReadAhead::Pool {
   std::condition_variable scoutWake_;
   std::condition_variable workWake_;
   std::condition_variable decoderWake_;
+  std::condition_variable aheadWake_;  // threads that decode ahead, for a file and a staged one
   std::vector<Entry> ring_;
   std::size_t refill_;
   std::uint64_t listed_ = 0;        // entries the scout listed
@@ -375,7 +435,13 @@ class ReadAhead::Pool {
   std::uint64_t releasedUpTo_ = 0;
   std::uint64_t handedOver_ = 0;  // entries Drain handed over; the decoder has the last one
   std::uint64_t served_ = 0;
-  ByteRing buffer_;  // the budget: where the files read ahead are read into
+  std::uint64_t decodedAhead_ = 0;
+  std::uint64_t nextToDecode_ = 0;  // entries before it are no files left to decode ahead
+  ByteRing buffer_;                 // the budget: where the files read ahead are read into
+  std::unique_ptr<StagedFile[]> staged_;
+  std::vector<StagedFile*> freeStaged_;
+  std::size_t refillStaged_;
+  int aheadWaiting_ = 0;  // threads that decode ahead, waiting
   // The last first reads: true when from memory. A refresh starts as if its files were cached,
   // as they are right after scenery was installed; the decoder's first reads from a disk start
   // the reading ahead.
@@ -387,6 +453,7 @@ class ReadAhead::Pool {
   bool decoderWaits_ = false;
   bool stopping_ = false;
   bool stopReading_ = false;
+  bool stopDecoding_ = false;
   std::thread scout_;
   std::vector<std::thread> readers_;
 };
@@ -440,6 +507,7 @@ bool ReadAhead::Pool::List(Entry::Kind kind, int folder, std::string_view path) 
     entry.stage = Wanted() ? Stage::Listed : Stage::Left;
   }
   if (entry.stage == Stage::Listed) workWake_.notify_one();
+  if (entry.stage == Stage::Left) Ready(entry);
   AdvanceTurn();
   WakeDecoder();
   return true;
@@ -511,6 +579,7 @@ void ReadAhead::Pool::ReadEntry(std::unique_lock<std::mutex>& lock, Entry& entry
 void ReadAhead::Pool::Finish(Entry& entry, Stage outcome) {
   entry.file.Close();
   entry.stage = outcome;
+  if (ToDecodeAhead(entry)) Ready(entry);
   if (entry.sequence < firstWanted_) Release(entry);
   AdvanceTurn();
   if (entry.sequence + 1 == handedOver_) WakeDecoder();
@@ -548,19 +617,63 @@ void ReadAhead::Pool::Drain(ListingSink& sink) {
   }
 }
 
-const FileImage* ReadAhead::Pool::TakeImage(std::string_view path) {
+// Waits for the file's reading or decoding ahead to be over, decoding others ahead meanwhile.
+ReadAhead::Taken ReadAhead::Pool::TakeEntry(std::string_view path, BglDecoder& decoder) {
   std::unique_lock lock(mutex_);
   const std::uint64_t current = handedOver_ - 1;
   Entry& entry = At(current);
   if (handedOver_ == 0 || entry.sequence != current || entry.stage == Stage::Free ||
       entry.path != path)
-    return nullptr;
-  decoderWaits_ = true;
-  decoderWake_.wait(lock, [&] { return stopping_ || Over(entry); });
-  decoderWaits_ = false;
-  if (stopping_ || !entry.usable) return nullptr;
-  ++served_;
-  return &entry.image;
+    return {};
+  while (!stopping_ && !Over(entry)) {
+    if (Entry* ahead = limits_.decoders > 0 ? Decodable() : nullptr) {
+      DecodeEntry(lock, *ahead, decoder);
+      continue;
+    }
+    decoderWaits_ = true;
+    decoderWake_.wait(lock);
+    decoderWaits_ = false;
+  }
+  if (stopping_) return {};
+  const FileImage* image = entry.usable ? &entry.image : nullptr;
+  if (image != nullptr) ++served_;
+  return {image, entry.stage == Stage::Decoded ? entry.staged : nullptr};
+}
+
+void ReadAhead::Pool::DecodeAhead(BglDecoder& decoder) {
+  std::unique_lock lock(mutex_);
+  while (!stopping_ && !stopDecoding_) {
+    if (Entry* entry = Decodable()) {
+      DecodeEntry(lock, *entry, decoder);
+    } else {
+      ++aheadWaiting_;
+      aheadWake_.wait(lock);
+      --aheadWaiting_;
+    }
+  }
+}
+
+// Decodes the entry ahead into a free staged file, the lock released meanwhile.
+void ReadAhead::Pool::DecodeEntry(std::unique_lock<std::mutex>& lock, Entry& entry,
+                                  BglDecoder& decoder) {
+  const FileImage* image = entry.usable ? &entry.image : nullptr;
+  entry.stage = Stage::Decoding;
+  entry.staged = freeStaged_.back();
+  freeStaged_.pop_back();
+  ++nextToDecode_;
+  lock.unlock();
+  decoder.DecodeAhead(entry.path, image, *entry.staged);
+  lock.lock();
+  ++decodedAhead_;
+  entry.stage = Stage::Decoded;
+  if (entry.sequence < firstWanted_) Release(entry);
+  if (entry.sequence + 1 == handedOver_) WakeDecoder();
+}
+
+int AheadDecoders() {
+  constexpr unsigned kMostDecoders = 3;
+  const unsigned processors = std::thread::hardware_concurrency();
+  return static_cast<int>(std::min(processors > 1 ? processors - 1 : 0, kMostDecoders));
 }
 
 ReadAhead::ReadAhead(Platform& platform, std::span<const WalkFolder> folders,
@@ -577,8 +690,20 @@ void ReadAhead::Drain(ListingSink& sink) {
   pool_->Drain(sink);
 }
 
-const FileImage* ReadAhead::Take(std::string_view path) {
-  return pool_->Take(path);
+ReadAhead::Taken ReadAhead::Take(std::string_view path, BglDecoder& decoder) {
+  return pool_->Take(path, decoder);
+}
+
+void ReadAhead::DecodeAhead(BglDecoder& decoder) {
+  pool_->DecodeAhead(decoder);
+}
+
+void ReadAhead::StopDecoding() {
+  pool_->StopDecoding();
+}
+
+std::uint64_t ReadAhead::DecodedAhead() const {
+  return pool_->DecodedAhead();
 }
 
 void ReadAhead::StopReading() {

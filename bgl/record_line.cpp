@@ -69,27 +69,24 @@ void PaceStatus(BglDecoder& d, int stored) {
   d.Report().Status(TextOf(text));
 }
 
-void TellStored(BglDecoder& d, LineChange change, int i, const BglAirportSlot& slot,
-                const ResolvedAirport& airport) {
-  const Position position = PositionOf(slot);
-  d.Report().TheHost().OnAirportLine({change, i, d.Source(), airport.encodedIdent, airport.ident,
-                                      airport.name, position.latitude, position.longitude});
+void TellStored(BglDecoder& d, LineChange change, int i, const ComposedLine& line) {
+  d.Report().TheHost().OnAirportLine({change, i, d.Source(), line.encodedIdent, line.ident,
+                                      line.name, line.position.latitude, line.position.longitude});
 }
 
 // An airport that deletes the one of its ident loaded before takes the place of its first line,
 // and its other lines leave the table. Never refused for a full table: it adds no line. False
 // when the table holds no line of the airport.
-bool ReplaceStoredAirport(BglDecoder& d, const BglAirportSlot& slot, const ResolvedAirport& airport,
-                          std::string_view line) {
-  if (!slot.replacesAirport) return false;
+bool ReplaceStoredAirport(BglDecoder& d, const ComposedLine& line) {
+  if (!line.replacesAirport) return false;
   AirportTables& tables = d.Tables();
-  const std::optional<int> removed = ReplaceAirportLines(tables, line, airport.encodedIdent);
+  const std::optional<int> removed = ReplaceAirportLines(tables, line.text, line.encodedIdent);
   if (!removed) return false;
   RefreshCounters& counters = tables.counters;
   counters.airportsStored -= *removed;
   ++counters.airportsReplaced;
-  counters.maxLineLength = std::max(counters.maxLineLength, static_cast<int>(line.size()));
-  TellStored(d, LineChange::Replaced, tables.keyIndex.First(airport.encodedIdent), slot, airport);
+  counters.maxLineLength = std::max(counters.maxLineLength, static_cast<int>(line.text.size()));
+  TellStored(d, LineChange::Replaced, tables.keyIndex.First(line.encodedIdent), line);
   PaceStatus(d, counters.airportsStored);
   return true;
 }
@@ -99,28 +96,33 @@ bool ReplaceStoredAirport(BglDecoder& d, const BglAirportSlot& slot, const Resol
 Flow InsertRecordLine(BglDecoder& d, const ResolvedAirport& airport) {
   const BglAirportSlot& slot = d.File().airportSlots[airport.slotIndex];
   const LineFields fields = FieldsOf(slot, airport);
-  const auto lineLength = static_cast<int>(fields.Length());
-  if (lineLength > kMaxRecordLineLength) {
+  if (static_cast<int>(fields.Length()) > kMaxRecordLineLength) {
     d.Report().Error("Error TestLenghtOfResult> 999 -  See Log file", "Error!", "%s%.*s\n",
                      "Error TestLenghtOfResult> 999 - bypassing airport",
                      static_cast<int>(d.Path().size()), d.Path().data());
     return Flow::GoOn;
   }
-  std::array<char, kMaxRecordLineLength> line;
-  const std::string_view text = fields.WriteTo(line);
-  if (ReplaceStoredAirport(d, slot, airport, text)) return Flow::GoOn;
+  std::array<char, kMaxRecordLineLength> text;
+  const ComposedLine line{fields.WriteTo(text), airport.ident,        airport.name,
+                          airport.encodedIdent, slot.replacesAirport, PositionOf(slot)};
+  if (StagedFile* staged = d.Staged()) return staged->Add(line) ? Flow::GoOn : Flow::Abandon;
+  return StoreRecordLine(d, line);
+}
+
+Flow StoreRecordLine(BglDecoder& d, const ComposedLine& line) {
+  if (ReplaceStoredAirport(d, line)) return Flow::GoOn;
   AirportTables& tables = d.Tables();
   RefreshCounters& counters = tables.counters;
   // The spare slot after the last counted one takes the line that finds the table full.
   const int i = counters.airportsStored;
-  AppendAirportLine(tables, text, airport.encodedIdent);
-  counters.maxLineLength = std::max(counters.maxLineLength, lineLength);
+  AppendAirportLine(tables, line.text, line.encodedIdent);
+  counters.maxLineLength = std::max(counters.maxLineLength, static_cast<int>(line.text.size()));
   if (i >= kTableLines) {
     ReportTableFull(d.Report(), i);
     return Flow::Abandon;
   }
   counters.airportsStored = i + 1;
-  TellStored(d, LineChange::Stored, tables.airportTable.Size() - 1, slot, airport);
+  TellStored(d, LineChange::Stored, tables.airportTable.Size() - 1, line);
   PaceStatus(d, counters.airportsStored);
   return Flow::GoOn;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bgl/flow.h"
+#include "bgl/staged_file.h"
 
 namespace hangarscan {
 
@@ -26,10 +27,14 @@ struct ResolvedAirport {
   std::uint32_t encodedIdent;  // as the name-list entry holds it
 };
 
-// Appends the airport's line to the airport table; the line of an airport that replaces the one of
-// its ident takes the place of that one's lines instead, when the table holds any. GoOn when the
-// line was stored or refused with its own report; Abandon when the table was already full: the
-// current file is to be abandoned.
+// Composes the airport's line and stores it, or, for a file decoded ahead, stages it. GoOn when
+// the line was stored or refused with its own report; Abandon when the table was already full, or
+// the staged file declined: the current file is to be abandoned.
 Flow InsertRecordLine(BglDecoder& decoder, const ResolvedAirport& airport);
+
+// Appends the line to the airport table; the line of an airport that replaces the one of its
+// ident takes the place of that one's lines instead, when the table holds any. Abandon when the
+// table was already full.
+Flow StoreRecordLine(BglDecoder& decoder, const ComposedLine& line);
 
 }  // namespace hangarscan

@@ -63,7 +63,7 @@ std::int32_t AltitudeValue(double altitude) {
 
 Flow AppendRunwayFragment(BglDecoder& d, std::span<const std::uint8_t> subRecord) {
   AirportWork& airport = d.File().airport;
-  ++d.Tables().counters.runwaysFound;
+  ++d.Counters().runwaysFound;
   ++airport.runwayCount;
   const auto primaryIls = PlaceholderFor(d, RunwayEnd::Primary, U32At(subRecord, 12));
   const auto secondaryIls = PlaceholderFor(d, RunwayEnd::Secondary, U32At(subRecord, 16));

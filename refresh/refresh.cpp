@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "bgl/decode_ahead.h"
 #include "env/scenery_discovery.h"
 #include "env/scenery_walk.h"
 #include "refresh/database_file.h"
@@ -84,7 +85,10 @@ void Refresh::Walk() {
   const std::vector<WalkFolder> folders = FoldersToWalk(sceneryRoot, steps);
   WalkedListing listing(steps, sceneryRoot, report_, decoder_);
   if (options_.readAhead) {
-    ReadAhead readAhead(platform_, folders, options_.readAheadLimits);
+    ReadAheadLimits limits = options_.readAheadLimits;
+    if (!options_.decoder.DecodeAhead()) limits.decoders = 0;
+    ReadAhead readAhead(platform_, folders, limits);
+    const DecodeAhead decodeAhead(readAhead, decoder_, limits.decoders);
     decoder_.UseReadAhead(&readAhead);
     readAhead.Drain(listing);
     decoder_.UseReadAhead(nullptr);

@@ -1,6 +1,6 @@
 // The read-ahead changes nothing a refresh decodes, reports or logs: walks of generated trees with
 // and without it give the same table, counters and events, also when files change between their
-// reading ahead and the decoder's turn, and when the budget holds less than a file.
+// reading or decoding ahead and the decoder's turn, and when the budget holds less than a file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include "base/airport_tables.h"
 #include "base/text.h"
 #include "bgl/bgl_decoder.h"
+#include "bgl/decode_ahead.h"
 #include "bgl/read_ahead.h"
 #include "bglwriter/airport_records.h"
 #include "bglwriter/bgl_writer.h"
@@ -129,7 +130,10 @@ class ReadAheadTest : public fixture::CoreTest {
       changing.taken = Apply;
       const WalkFolder folder{root, {}};
       ReadAhead readAhead(*platform, std::span(&folder, 1), changing);
-      DecodeListing(readAhead, decoder, report);
+      {
+        const DecodeAhead decoding(readAhead, decoder, changing.decoders);
+        DecodeListing(readAhead, decoder, report);
+      }
       // Reads as from a disk start the reading ahead after the decoder's first few files.
       if (limits->memoryFirstRead == std::chrono::nanoseconds::min()) {
         EXPECT_GT(readAhead.Served(), 0u);
@@ -176,6 +180,10 @@ TEST_F(ReadAheadTest, WalksGiveWhatTheyGiveWithoutReadAhead) {
       // Less than one airport file: files are read ahead in part, and wait for the budget.
       {"a budget below a file", {3, 6000, 4000, 4, kFromDisk}},
       {"one reader, one file ahead", {1, 1 << 20, 1 << 20, 2, kFromDisk}},
+      {"no file decoded ahead", {.decoders = 0}},
+      {"three threads decoding ahead", {.decoders = 3}},
+      {"two threads decoding ahead, reads as from a disk",
+       {.memoryFirstRead = kFromDisk, .decoders = 2, .stagedFiles = 4}},
   };
   for (const bool changed : {false, true}) {
     const std::map<int, Change>& hits = changed ? changes : std::map<int, Change>{};
