@@ -1,9 +1,13 @@
 #include "bglwriter/name_list_records.h"
 
+#include "bglwriter/airport_records.h"
+
 namespace hangarscan::fixture {
 namespace {
 
 constexpr std::uint16_t kNameListRecordId = 0x0027;
+constexpr std::uint32_t kAirportSectionType = 0x03;
+constexpr std::uint32_t kNameListSectionType = 0x27;
 
 // The list's offset table and strings, as they follow each other in the record.
 std::vector<std::uint8_t> ListBytes(const NameStrings& list) {
@@ -60,6 +64,23 @@ std::vector<std::uint8_t> NameListRecord(const NameListContent& content) {
 
 Subsection& AddNameList(Section& section, std::vector<std::uint8_t> record) {
   return section.Add(1, std::move(record));
+}
+
+BglFile NamedAirportFile(const std::vector<NamedAirport>& airports) {
+  BglFile file;
+  std::vector<ByteList> records;
+  NameListContent names;
+  names.countries.names = {"Country"};
+  names.cities.names = {"City"};
+  for (const NamedAirport& airport : airports) {
+    records.push_back(airport.record);
+    names.entries.push_back(
+        {airport.ident, 0, 0, static_cast<std::uint16_t>(names.airportNames.names.size())});
+    names.airportNames.names.push_back(airport.name);
+  }
+  AddAirports(file.AddSection(kAirportSectionType), records);
+  AddNameList(file.AddSection(kNameListSectionType), NameListRecord(names));
+  return file;
 }
 
 }  // namespace hangarscan::fixture

@@ -45,4 +45,14 @@ std::vector<std::uint8_t> NameListRecord(const NameListContent& content);
 // One subsection of a name-list section holding the record.
 Subsection& AddNameList(Section& section, std::vector<std::uint8_t> record);
 
+// An airport record and the name its name-list entry gives it.
+struct NamedAirport {
+  std::vector<std::uint8_t> record;
+  std::uint32_t ident = 0;  // the encoded field of its entry
+  std::string name;
+};
+// A file of the records in one airport subsection, then a name list with an entry for each, all
+// in one country and city.
+BglFile NamedAirportFile(const std::vector<NamedAirport>& airports);
+
 }  // namespace hangarscan::fixture

@@ -95,20 +95,10 @@ fixture::ByteList RecordOf(const Airport& airport) {
 class AirportReplacementTest : public fixture::CoreTest {
  protected:
   void Decode(const File& airports) {
-    fixture::BglFile file;
-    std::vector<fixture::ByteList> records;
-    fixture::NameListContent names;
-    names.countries.names = {"Country"};
-    names.cities.names = {"City"};
-    for (const Airport& airport : airports) {
-      records.push_back(RecordOf(airport));
-      names.entries.push_back({airport.IdentField(), 0, 0,
-                               static_cast<std::uint16_t>(names.airportNames.names.size())});
-      names.airportNames.names.emplace_back(airport.name);
-    }
-    fixture::AddAirports(file.AddSection(kSectionAirport), records);
-    fixture::AddNameList(file.AddSection(kSectionNameList), fixture::NameListRecord(names));
-    DecodeFile(file, "file" + std::to_string(files_++) + ".bgl");
+    std::vector<fixture::NamedAirport> named;
+    for (const Airport& airport : airports)
+      named.push_back({RecordOf(airport), airport.IdentField(), airport.name});
+    DecodeFile(fixture::NamedAirportFile(named), "file" + std::to_string(files_++) + ".bgl");
   }
   void DecodeAll(const std::vector<File>& files) {
     for (const File& file : files)

@@ -53,20 +53,10 @@ fixture::ByteList RecordOf(const Airport& airport) {
 }
 
 std::vector<std::uint8_t> FileOf(const std::vector<Airport>& airports) {
-  fixture::BglFile file;
-  std::vector<fixture::ByteList> records;
-  fixture::NameListContent names;
-  names.countries.names = {"Country"};
-  names.cities.names = {"City"};
-  for (const Airport& airport : airports) {
-    records.push_back(RecordOf(airport));
-    names.entries.push_back({ShiftedIdent(airport.ident), 0, 0,
-                             static_cast<std::uint16_t>(names.airportNames.names.size())});
-    names.airportNames.names.emplace_back(airport.name);
-  }
-  fixture::AddAirports(file.AddSection(kSectionAirport), records);
-  fixture::AddNameList(file.AddSection(kSectionNameList), fixture::NameListRecord(names));
-  return file.Build();
+  std::vector<fixture::NamedAirport> named;
+  for (const Airport& airport : airports)
+    named.push_back({RecordOf(airport), ShiftedIdent(airport.ident), airport.name});
+  return fixture::NamedAirportFile(named).Build();
 }
 
 constexpr int kFiles = 12;
