@@ -1,8 +1,8 @@
-// Decoding ahead: while the read-ahead leaves files to the decoder because they come at memory
-// speed, threads of their own decode the next of them into staged files, each with a decoder of
-// its own, so that the walk only stores them at their turn. A file that said anything as it was
-// decoded ahead is declined and decoded again at its turn: what a refresh reports, and in what
-// order, never depends on decoding ahead.
+// Decoding ahead: threads of their own, each with a decoder of its own, decode the files the walk
+// has yet to come to (left to the decoder, or read ahead) into staged files, so that the walk only
+// stores them at their turn. A file that said anything as it was decoded ahead is declined and
+// decoded again at its turn: what a refresh reports, and in what order, never depends on decoding
+// ahead.
 #pragma once
 
 #include <memory>
