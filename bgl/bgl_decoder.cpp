@@ -257,7 +257,9 @@ bool BglDecoder::Open(std::string_view path, const FileImage* image) {
   // A path that does not fit the path buffer cannot be opened as asked; report it as unopenable.
   if (path.size() < path_.size()) {
     CopyText(path_, path);
-    if (StillTheFile(image)) {
+    // Bytes decoded ahead need no stamp now: the file's turn compares the stamp they were read
+    // with.
+    if (image != nullptr && (staged_ != nullptr || StillTheFile(image))) {
       cursor_ = {image, 0, false};
       if (staged_ != nullptr) StampStaged();
       return true;
