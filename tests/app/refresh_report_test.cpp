@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/program.h"
-#include "bgl/file_tables.h"
 #include "bglwriter/airport_records.h"
 #include "bglwriter/bgl_writer.h"
 #include "bglwriter/name_list_records.h"
@@ -52,11 +51,7 @@ TestAirport StockAirport(int i) {
 }
 
 void WriteAirportFile(const std::string& path, const std::vector<TestAirport>& airports) {
-  fixture::BglFile file;
-  std::vector<fixture::ByteList> records;
-  fixture::NameListContent names;
-  names.countries.names = {"Country"};
-  names.cities.names = {"City"};
+  std::vector<fixture::NamedAirport> named;
   for (const TestAirport& airport : airports) {
     fixture::AirportFixedPart fixed;
     fixed.ident = fixture::ShiftedIdent(airport.ident);
@@ -64,15 +59,10 @@ void WriteAirportFile(const std::string& path, const std::vector<TestAirport>& a
     fixed.longitude = fixture::LongitudeField(airport.longitude);
     std::vector<fixture::ByteList> subRecords = {fixture::Runway()};
     if (airport.replaces) subRecords.push_back(fixture::DeleteAirport());
-    records.push_back(fixture::AirportRecord(fixed, subRecords));
-    names.entries.push_back(
-        {fixed.ident, 0, 0, static_cast<std::uint16_t>(names.airportNames.names.size())});
-    names.airportNames.names.push_back(airport.name);
+    named.push_back({fixture::AirportRecord(fixed, subRecords), fixed.ident, airport.name});
   }
-  fixture::AddAirports(file.AddSection(kSectionAirport), records);
-  fixture::AddNameList(file.AddSection(kSectionNameList), fixture::NameListRecord(names));
   fs::create_directories(fs::path(path).parent_path());
-  file.WriteTo(path);
+  fixture::NamedAirportFile(named).WriteTo(path);
 }
 
 std::string ReadText(const std::string& path) {
