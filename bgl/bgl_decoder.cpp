@@ -193,9 +193,9 @@ Flow BglDecoder::ForEachSubsection(int sectionIndex, std::string_view label,
 }
 
 // Whether the bytes read ahead are those of the file as it now stands at the current path.
-bool BglDecoder::StillTheFile(const FileImage* image) const {
+bool BglDecoder::StillTheFile(const FileImage& image) const {
   FileStamp now;
-  return image != nullptr && StampFile(path_.data(), now) && now == image->stamp;
+  return StampFile(path_.data(), now) && now == image.stamp;
 }
 
 // A file served from its bytes read ahead is opened at the first read they do not hold, and only
@@ -214,9 +214,10 @@ bool BglDecoder::OpenLate() {
 // its tables. When a read fails, the image holds what came before it and every other read goes to
 // the file as without it: a passing fault costs nothing, a lasting one costs the file at the read
 // it hits.
-void BglDecoder::ReadSmallFile() {
+void BglDecoder::ReadSmallFile(const FileStamp& stamp) {
   FileImage& image = smallFile_;
-  if (!current_.Stamp(image.stamp) || image.stamp.size > kSmallFileBytes) return;
+  image.stamp = stamp;
+  if (image.stamp.size > kSmallFileBytes) return;
   if (smallBytes_ == nullptr) smallBytes_.reset(new (std::nothrow) std::uint8_t[kSmallFileBytes]);
   if (smallBytes_ == nullptr) return;
   std::uint8_t* bytes = smallBytes_.get();
@@ -237,18 +238,6 @@ void BglDecoder::NoteFirstBytes() {
   if (readAhead_ != nullptr) readAhead_->Opened(std::chrono::steady_clock::now() - opening_);
 }
 
-// Notes how the file decoded ahead stood as it was opened.
-void BglDecoder::StampStaged() {
-  FileStamp stamp;
-  if (cursor_.image != nullptr) {
-    staged_->SetStamp(cursor_.image->stamp);
-  } else if (current_.Stamp(stamp)) {
-    staged_->SetStamp(stamp);
-  } else {
-    staged_->Decline();
-  }
-}
-
 // Opens the file as the current one, or takes its bytes read ahead while they are still its own.
 bool BglDecoder::Open(std::string_view path, const FileImage* image) {
   current_.Close();
@@ -259,14 +248,20 @@ bool BglDecoder::Open(std::string_view path, const FileImage* image) {
     CopyText(path_, path);
     // Bytes decoded ahead need no stamp now: the file's turn compares the stamp they were read
     // with.
-    if (image != nullptr && (staged_ != nullptr || StillTheFile(image))) {
+    if (image != nullptr && (staged_ != nullptr || StillTheFile(*image))) {
       cursor_ = {image, 0, false};
-      if (staged_ != nullptr) StampStaged();
+      if (staged_ != nullptr) staged_->SetStamp(image->stamp);
       return true;
     }
     if (current_.Open(std::string(path))) {
-      ReadSmallFile();
-      if (staged_ != nullptr) StampStaged();
+      // A file decoded ahead that cannot be stamped cannot be told unchanged at its turn.
+      FileStamp stamp;
+      if (current_.Stamp(stamp)) {
+        ReadSmallFile(stamp);
+        if (staged_ != nullptr) staged_->SetStamp(stamp);
+      } else if (staged_ != nullptr) {
+        staged_->Decline();
+      }
       return true;
     }
   }

@@ -139,13 +139,12 @@ class BglDecoder {
 
   std::size_t Read(std::span<std::uint8_t> buffer);
   bool MoveTo(std::uint64_t offset);
-  bool StillTheFile(const FileImage* image) const;
+  bool StillTheFile(const FileImage& image) const;
   bool OpenLate();
-  void ReadSmallFile();
+  void ReadSmallFile(const FileStamp& stamp);
   void NoteFirstBytes();
   bool Open(std::string_view path, const FileImage* image);
   bool StoreStaged(std::string_view path, const StagedFile& staged);
-  void StampStaged();
   void Decode(std::string_view path, const FileImage* image);
   Flow ReadSectionTable();
   Flow RunPass(bool namePass);

@@ -390,10 +390,10 @@ class ReadAhead::Pool {
     if (decoderWaits_) decoderWake_.notify_one();
   }
 
-  // The next entry to decode ahead, when a staged file is free for it; null for none. Only files
-  // near the decoder are: one further ahead would only wait longer for its turn.
+  // The next entry to decode ahead, when there are decoders and a free staged file; null for none.
+  // Only files near the decoder are: one further ahead would only wait longer for its turn.
   Entry* Decodable() {
-    if (freeStaged_.empty() || stopReading_) return nullptr;
+    if (limits_.decoders == 0 || freeStaged_.empty() || stopReading_) return nullptr;
     nextToDecode_ = std::max(nextToDecode_, handedOver_);
     const std::uint64_t end = std::min(listed_, handedOver_ + kDecodedAhead);
     while (nextToDecode_ < end && !ToDecodeAhead(At(nextToDecode_)))
@@ -626,7 +626,7 @@ ReadAhead::Taken ReadAhead::Pool::TakeEntry(std::string_view path, BglDecoder& d
       entry.path != path)
     return {};
   while (!stopping_ && !Over(entry)) {
-    if (Entry* ahead = limits_.decoders > 0 ? Decodable() : nullptr) {
+    if (Entry* ahead = Decodable()) {
       DecodeEntry(lock, *ahead, decoder);
       continue;
     }

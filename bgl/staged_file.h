@@ -1,10 +1,9 @@
 // A file decoded ahead, on a thread of its own, waiting for its turn: the lines it gives and what
 // its decoding counted, to be stored when the walk comes to it, as if it were decoded then, while
-// the file still stands as it was decoded (its stamp). A file
-// whose decoding said anything (an error, a box, a log line) or met what only the tables can
-// decide (a correction) is declined: the walk decodes it again at its turn, so that whatever it
-// says comes in its place. Allocated once and used file after file; nothing is cleared but the
-// counts.
+// the file still stands as it was decoded (its stamp). A file whose decoding said anything (an
+// error, a box, a log line) or met what only the tables can decide (a correction) is declined:
+// the walk decodes it again at its turn, so that whatever it says comes in its place. Allocated
+// once and used file after file; nothing is cleared but the counts.
 #pragma once
 
 #include <array>
