@@ -58,8 +58,9 @@ class Host {
   virtual void OnError(std::string_view /*logText*/) {}
   // A folder or configuration file passed over instead of walked, with its log line.
   virtual void OnSourceSkipped(std::string_view /*logText*/) {}
-  // The walk is over and the database is about to be replaced: the old file is still whole, and
-  // the table holds its final lines.
+  // The walk is over and the new database is being written beside the old one, on another
+  // thread: the old file stays whole until this returns, and the table holds its final lines,
+  // which both threads only read.
   virtual void OnDatabaseReplacing() {}
   // The database was written: the run's totals as its summary gives them, its duration as the
   // "Completed" line gives it.

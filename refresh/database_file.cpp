@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <thread>
 
 #include "base/text.h"
 #include "platform/file_io.h"
@@ -49,7 +50,8 @@ bool WriteContent(TextOutFile& file, const AirportTables& tables) {
 
 }  // namespace
 
-bool WriteDatabaseFile(const std::string& path, const AirportTables& tables, Reporter& report) {
+bool WriteDatabaseFile(const std::string& path, const AirportTables& tables, Reporter& report,
+                       const std::function<void()>& meanwhile) {
   const std::string temporary = path + ".tmp";
   report.Log("%s%s\n", "Opening file for writting: ", path.c_str());
 
@@ -71,7 +73,10 @@ bool WriteDatabaseFile(const std::string& path, const AirportTables& tables, Rep
   report.Log("%s %i\n", "Starting to write in 'IcaoDbWgdV4.db' Number of airport found: ",
              tables.counters.airportsStored);
 
-  const bool written = WriteContent(file, tables);
+  bool written = false;
+  std::thread writer([&] { written = WriteContent(file, tables); });
+  if (meanwhile) meanwhile();
+  writer.join();
   const bool closed = file.Close();
   if (!written || !closed || !ReplaceFile(temporary, path)) {
     RemoveFile(temporary);

@@ -4,6 +4,7 @@
 // the one that holds the temporary file writes it and renames it into place.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/airport_tables.h"
@@ -13,6 +14,10 @@ namespace hangarscan {
 
 // Writes lines 0 to AirportsStored - 1 of the AirportTable to `path`. False after its own box and
 // log line when the file could not be opened or written; the error count is never changed.
-bool WriteDatabaseFile(const std::string& path, const AirportTables& tables, Reporter& report);
+// Once the temporary file is held, `meanwhile` runs on the caller's thread while another thread
+// writes the lines into it: the old file is still whole until `meanwhile` returns. It must not
+// change the tables.
+bool WriteDatabaseFile(const std::string& path, const AirportTables& tables, Reporter& report,
+                       const std::function<void()>& meanwhile = {});
 
 }  // namespace hangarscan

@@ -174,8 +174,9 @@ bool Refresh::Run() {
   // Lines replaced by add-on airports leave gaps in the table, closed once here.
   CompactAirportTable(*tables_);
   if (!EnoughAirports()) return false;
-  report_.TheHost().OnDatabaseReplacing();
-  if (!WriteDatabaseFile(installation_.databasePath, *tables_, report_)) return false;
+  // The host looks at the old database while the new one is written beside it.
+  const auto replacing = [this] { report_.TheHost().OnDatabaseReplacing(); };
+  if (!WriteDatabaseFile(installation_.databasePath, *tables_, report_, replacing)) return false;
   // Unsigned difference: right across the wrap of a 32-bit millisecond clock.
   const std::uint32_t elapsed = platform_.MillisecondClock() - start;
   const auto seconds = static_cast<float>(static_cast<double>(elapsed) / 1000.0);

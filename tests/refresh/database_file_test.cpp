@@ -118,6 +118,25 @@ TEST_F(DatabaseFileTest, ASecondRunReplacesTheFileWhole) {
   EXPECT_EQ(Database(), kHeader + "NBRLINE=1;MAXLINELENGHT=6;\r\nshort\r\n");
 }
 
+// What runs meanwhile sees the old database whole, however far the new one has come.
+TEST_F(DatabaseFileTest, TheOldFileIsWholeWhileTheNewOneIsWrittenBesideIt) {
+  PutOldDatabase();
+  StoreNumbered(20000);
+  std::string seen;
+  bool held = false;
+  const auto meanwhile = [&] {
+    seen = Database();
+    held = TemporaryLeft();
+  };
+
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter, meanwhile));
+
+  EXPECT_EQ(seen, kOldDatabase);
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(Database().ends_with("line 19998\r\nline 19999\r\n"));
+  EXPECT_FALSE(TemporaryLeft());
+}
+
 TEST_F(DatabaseFileTest, AMissingBinFolderIsAnOpenFailure) {
   std::filesystem::remove(dir.Join("Bin"));
   Store({"a\n"});
