@@ -1,6 +1,7 @@
 #include "app/refresh_report.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "base/airport_key_index.h"
 #include "env/config_text.h"
@@ -117,7 +118,11 @@ void RefreshReport::OnDatabaseReplacing() {
   storedAirports_ = {};
   storedRuns_ = {};
   replacements_ = {};
+  // The map needs of the comparison only which lines were added, so it is drawn meanwhile.
+  std::thread drawing([this] { map_ = MapPoints(lines_, lineSources_); });
   changes_ = CompareWithPreviousDatabase(installation_.databasePath, lines_);
+  drawing.join();
+  map_.MarkAdded(changes_.added);
 }
 
 void RefreshReport::OnRefreshCompleted(const RefreshCounters& counters, float seconds,

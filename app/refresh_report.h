@@ -5,7 +5,8 @@
 // It is the refresh's host in front of the program's: boxes, log lines and status texts pass
 // through unchanged, and the report keeps what the refresh's events tell. At
 // OnDatabaseReplacing it takes the table's final lines and compares them with the old database
-// file, still whole then; the page is written from all that once the refresh has ended.
+// file, still whole then, while another thread draws the map's points; the page is written from
+// all that once the refresh has ended.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/database_changes.h"
+#include "app/map_points.h"
 #include "base/airport_tables.h"
 #include "base/host.h"
 #include "env/installation.h"
@@ -68,6 +70,7 @@ class RefreshReport : public Host {
   const std::vector<std::string_view>& Lines() const { return lines_; }
   const std::vector<int>& LineSources() const { return lineSources_; }
   const DatabaseChanges& Changes() const { return changes_; }
+  const MapPoints& Map() const { return map_; }
   const Installation& Installed() const { return installation_; }
   LocalDateTime Started() const { return started_; }
   const RefreshCounters& Counters() const { return counters_; }
@@ -104,6 +107,7 @@ class RefreshReport : public Host {
   std::vector<std::string_view> lines_;
   std::vector<int> lineSources_;
   DatabaseChanges changes_;
+  MapPoints map_;
   RefreshCounters counters_{};
   float seconds_ = 0;
   int errorCount_ = 0;

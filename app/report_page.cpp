@@ -2,12 +2,12 @@
 // fetched from anywhere. Sections, tables and the canvas carry the ids that tests and users'
 // scripts read: run, sources, changes (tables added, removed, changed, the ident first in each
 // row), map (the canvas gets data-points, the number of airports drawn) and errors.
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <climits>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/refresh_report.h"
 #include "app/report_text.h"
@@ -25,6 +25,13 @@ class PageOut {
   explicit PageOut(TextOutFile& file) : file_(file) { text_.reserve(kBlock + 4096); }
 
   PageOut& operator<<(std::string_view text) {
+    // A long text goes in pieces, so that the buffer never holds much more than a block.
+    while (text_.size() + text.size() > kBlock) {
+      const std::size_t piece = kBlock - std::min(text_.size(), kBlock);
+      text_ += text.substr(0, piece);
+      text.remove_prefix(piece);
+      WriteOut();
+    }
     text_ += text;
     return Spill();
   }
@@ -208,19 +215,7 @@ int KindIndex(SourceKind kind) {
 
 class PageWriter {
  public:
-  PageWriter(const RefreshReport& report, PageOut& out) : r_(report), out_(out) {
-    added_.assign(r_.Lines().size(), false);
-    for (const int line : r_.Changes().added)
-      added_[static_cast<std::size_t>(line)] = true;
-    positions_.reserve(r_.Lines().size());
-    for (const std::string_view line : r_.Lines()) {
-      const std::optional<RecordParts> parts = SplitRecordHead(line);
-      const std::optional<KeyPosition> position =
-          parts ? PositionOfKey(parts->position) : std::nullopt;
-      positions_.push_back(position.value_or(kUnplaced));
-      if (position) ++placed_;
-    }
-  }
+  PageWriter(const RefreshReport& report, PageOut& out) : r_(report), out_(out) {}
 
   void Write() {
     Head();
@@ -460,8 +455,9 @@ class PageWriter {
     out_ << "</p>\n<div class=\"map-frame\"><canvas id=\"airport-map\" width=\"1440\" "
             "height=\"720\">Every airport of the database, drawn by the page's script.</canvas>"
             "<div id=\"map-tip\" hidden></div></div>\n<p>";
-    const int unplaced = static_cast<int>(r_.Lines().size()) - placed_;
-    out_ << placed_ << " airports drawn";
+    const int placed = r_.Map().Placed();
+    const int unplaced = static_cast<int>(r_.Lines().size()) - placed;
+    out_ << placed << " airports drawn";
     if (unplaced > 0) out_ << "; " << unplaced << " without a position on the map";
     out_ << ". Hovering over a point names its airport.</p>\n</section>\n";
   }
@@ -495,29 +491,11 @@ class PageWriter {
       out_ << "\"]";
       ++index;
     }
-    out_ << "];\nconst AIRPORTS = [\n";
-    int written = 0;
-    for (std::size_t i = 0; i < r_.Lines().size(); ++i) {
-      const KeyPosition& position = positions_[i];
-      if (position.longitude == kUnplaced.longitude) continue;
-      const std::optional<RecordParts> parts = SplitRecordHead(r_.Lines()[i]);
-      out_ << "[" << position.longitude << "," << position.latitude << "," << r_.LineSources()[i]
-           << "," << (added_[i] ? 1 : 0) << ",\"";
-      out_.Script(parts->ident, TextBytes::CodePage) << "\",\"";
-      out_.Script(parts->name, TextBytes::CodePage) << "\"],";
-      // A line feed now and then: the page stays readable, and its file takes few writes.
-      if (++written % 16 == 0) out_ << "\n";
-    }
-    out_ << "];\n" << kMapScript << "</script>\n";
+    out_ << "];\nconst AIRPORTS = [\n" << r_.Map().Items() << "];\n" << kMapScript << "</script>\n";
   }
-
-  static constexpr KeyPosition kUnplaced = {INT_MIN, INT_MIN};
 
   const RefreshReport& r_;
   PageOut& out_;
-  std::vector<bool> added_;
-  std::vector<KeyPosition> positions_;  // kUnplaced for a line without a position on the map
-  int placed_ = 0;
 };
 
 }  // namespace

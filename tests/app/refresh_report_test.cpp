@@ -114,7 +114,7 @@ struct MapPoint {
   std::string name;
 };
 
-std::vector<MapPoint> MapPoints(const std::string& page) {
+std::vector<MapPoint> PointsOfPage(const std::string& page) {
   std::vector<MapPoint> points;
   const std::size_t start = page.find("const AIRPORTS = [");
   std::istringstream data(page.substr(start, page.find("];", start) - start));
@@ -192,7 +192,7 @@ TEST_F(RefreshReportTest, TheFirstRefreshSaysThereWasNoPreviousDatabase) {
   EXPECT_EQ(sources[0][1], "Scenery folder");
   EXPECT_EQ(sources[0][3], dir.Join("P3D/scenery"));
   EXPECT_EQ(sources[0][5], std::to_string(kStockAirports));
-  const std::vector<MapPoint> points = MapPoints(page);
+  const std::vector<MapPoint> points = PointsOfPage(page);
   ASSERT_EQ(points.size(), static_cast<std::size_t>(kStockAirports));
   // Thousandths of a degree, as the line's position key holds them.
   EXPECT_EQ(points[1].ident, "K001");
@@ -227,7 +227,7 @@ TEST_F(RefreshReportTest, APackageInstalledBetweenTwoRefreshesIsWhatTheSecondAdd
                             dir.Join("Documents/Prepar3D v4 Add-ons/Harbour Field/scenery"), "1",
                             "4", "1", "0", "0"}));
   int addedPoints = 0;
-  for (const MapPoint& point : MapPoints(page))
+  for (const MapPoint& point : PointsOfPage(page))
     addedPoints += point.added ? 1 : 0;
   EXPECT_EQ(addedPoints, 3);
 }
@@ -245,7 +245,7 @@ TEST_F(RefreshReportTest, EachLineIsCreditedToTheSourceItCameFrom) {
 
   const std::string page = Refresh();
 
-  const std::vector<MapPoint> points = MapPoints(page);
+  const std::vector<MapPoint> points = PointsOfPage(page);
   ASSERT_EQ(points.size(), static_cast<std::size_t>(kStockAirports + 4));
   for (const MapPoint& point : points)
     EXPECT_EQ(point.name.substr(0, 2), "S" + std::to_string(point.source)) << point.name;
@@ -268,7 +268,7 @@ TEST_F(RefreshReportTest, ADamagedPreviousDatabaseGivesAReportWithoutChangesSayi
             std::string::npos);
   for (const char* table : {"added", "removed", "changed"})
     EXPECT_EQ(page.find(std::string("<table id=\"") + table + "\">"), std::string::npos);
-  EXPECT_EQ(MapPoints(page).size(), static_cast<std::size_t>(kStockAirports));
+  EXPECT_EQ(PointsOfPage(page).size(), static_cast<std::size_t>(kStockAirports));
 }
 
 TEST_F(RefreshReportTest, TheErrorsOfTheRunAreListedAsTheLogWordsThem) {

@@ -1,0 +1,58 @@
+#include "app/map_points.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+
+#include "app/database_changes.h"
+#include "app/report_text.h"
+
+namespace hangarscan {
+namespace {
+
+void AppendNumber(std::string& out, int number) {
+  std::array<char, 16> digits;
+  const auto result = std::to_chars(digits.begin(), digits.end(), number);
+  out.append(digits.data(), result.ptr);
+}
+
+}  // namespace
+
+MapPoints::MapPoints(std::span<const std::string_view> lines, std::span<const int> sources)
+    : addedAt_(lines.size(), kNotDrawn), lines_(lines.size()) {
+  int written = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::optional<RecordParts> parts = SplitRecordHead(lines[i]);
+    const std::optional<KeyPosition> position =
+        parts ? PositionOfKey(parts->position) : std::nullopt;
+    if (!position) {
+      ++unplaced_;
+      continue;
+    }
+    items_ += '[';
+    AppendNumber(items_, position->longitude);
+    items_ += ',';
+    AppendNumber(items_, position->latitude);
+    items_ += ',';
+    AppendNumber(items_, sources[i]);
+    items_ += ',';
+    addedAt_[i] = static_cast<std::uint32_t>(items_.size());
+    items_ += "0,\"";
+    AppendScriptText(items_, parts->ident, TextBytes::CodePage);
+    items_ += "\",\"";
+    AppendScriptText(items_, parts->name, TextBytes::CodePage);
+    items_ += "\"],";
+    // A line feed now and then: the page stays readable, and its file takes few writes.
+    if (++written % 16 == 0) items_ += '\n';
+  }
+}
+
+void MapPoints::MarkAdded(std::span<const int> lines) {
+  for (const int line : lines) {
+    if (line < 0 || static_cast<std::size_t>(line) >= addedAt_.size()) continue;
+    const std::uint32_t at = addedAt_[static_cast<std::size_t>(line)];
+    if (at != kNotDrawn) items_[at] = '1';
+  }
+}
+
+}  // namespace hangarscan
