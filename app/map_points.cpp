@@ -10,6 +10,9 @@
 namespace hangarscan {
 namespace {
 
+// Numbers, ident, name and punctuation of a point with a long name.
+constexpr std::size_t kUsualPointBytes = 96;
+
 void AppendNumber(std::string& out, int number) {
   std::array<char, 16> digits;
   const auto result = std::to_chars(digits.begin(), digits.end(), number);
@@ -20,6 +23,9 @@ void AppendNumber(std::string& out, int number) {
 
 MapPoints::MapPoints(std::span<const std::string_view> lines, std::span<const int> sources)
     : addedAt_(lines.size(), kNotDrawn), lines_(lines.size()) {
+  // Room for the usual point at once: the text never moves as it grows, and pages it does not
+  // reach are never touched.
+  items_.reserve(lines.size() * kUsualPointBytes);
   int written = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::optional<RecordParts> parts = SplitRecordHead(lines[i]);
