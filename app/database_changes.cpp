@@ -130,17 +130,17 @@ std::string_view IdentOf(std::string_view line) {
   return line.substr(first - length, length);
 }
 
-// The new table's lines by ident, each ident's in table order, and which of them an old line has
-// matched: a hash table of idents, a link from each line to the next of its ident.
+// The new table's lines from `first` on by ident, each ident's in table order, and which of them
+// an old line has matched: a hash table of idents, a link from each line to the next of its ident.
 class NewLines {
  public:
-  explicit NewLines(std::span<const std::string_view> lines)
-      : lines_(lines), next_(lines.size(), -1), matched_(lines.size(), false) {
+  NewLines(std::span<const std::string_view> lines, std::size_t first)
+      : lines_(lines), first_(first), next_(lines.size(), -1), matched_(lines.size(), false) {
     std::size_t size = 16;
-    while (size < 2 * lines.size())
+    while (size < 2 * (lines.size() - first))
       size *= 2;
     buckets_.assign(size, {});
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = first; i < lines.size(); ++i) {
       const std::uint32_t ident = PackedIdent(IdentOf(lines[i]));
       if (ident == 0) continue;
       Bucket& bucket = Find(ident);
@@ -166,7 +166,7 @@ class NewLines {
 
   std::vector<int> Unmatched() const {
     std::vector<int> lines;
-    for (std::size_t i = 0; i < matched_.size(); ++i) {
+    for (std::size_t i = first_; i < matched_.size(); ++i) {
       if (!matched_[i]) lines.push_back(static_cast<int>(i));
     }
     return lines;
@@ -191,6 +191,7 @@ class NewLines {
   }
 
   std::span<const std::string_view> lines_;
+  std::size_t first_;
   std::vector<Bucket> buckets_;
   std::vector<std::int32_t> next_;
   std::vector<bool> matched_;
@@ -307,7 +308,10 @@ DatabaseChanges CompareLines(BinaryInFile& file, std::span<const std::string_vie
   DatabaseChanges changes;
   changes.previous = DatabaseChanges::Previous::Compared;
   changes.previousLines = *count;
-  NewLines now(lines);
+  // Old lines that stand as they were, where they were, match their own place, as the lookup by
+  // ident would match them: the new lines are looked up only from the first that differs.
+  std::size_t standing = 0;
+  std::optional<NewLines> now;
   for (int i = 0;; ++i) {
     const int number = i + 4;
     const LineReader::Got got = reader.Next(line);
@@ -326,19 +330,28 @@ DatabaseChanges CompareLines(BinaryInFile& file, std::span<const std::string_vie
       return Damaged(LineNumber(number) + " is longer than 999 characters");
     if (got == LineReader::Got::Unended) return Damaged(LineNumber(number) + " is cut short");
     line = WithoutLineEnd(line);
-    const int matched = now.Match(IdentOf(line));
+    if (!now) {
+      if (standing < lines.size() && WithoutLineEnd(lines[standing]) == line &&
+          PackedIdent(IdentOf(line)) != 0) {
+        ++standing;
+        continue;
+      }
+      now.emplace(lines, standing);
+    }
+    const int matched = now->Match(IdentOf(line));
     // Most lines are as they were: the same bytes are a record line, as the new one is.
-    if (matched >= 0 && WithoutLineEnd(now.Line(matched)) == line) continue;
+    if (matched >= 0 && WithoutLineEnd(now->Line(matched)) == line) continue;
     const std::optional<RecordParts> before = SplitRecordLine(line);
     if (!before) return Damaged(LineNumber(number) + " is not an airport line");
     if (matched < 0) {
       changes.removed.push_back({std::string(before->ident), std::string(before->name)});
       continue;
     }
-    const std::uint8_t parts = ChangedParts(*before, *SplitRecordLine(now.Line(matched)));
+    const std::uint8_t parts = ChangedParts(*before, *SplitRecordLine(now->Line(matched)));
     if (parts != 0) changes.changed.push_back({matched, parts});
   }
-  changes.added = now.Unmatched();
+  if (!now) now.emplace(lines, standing);
+  changes.added = now->Unmatched();
   std::sort(changes.changed.begin(), changes.changed.end(),
             [](const ChangedAirport& a, const ChangedAirport& b) { return a.line < b.line; });
   return changes;

@@ -219,6 +219,73 @@ TEST_F(PreviousDatabaseTest, MatchesAirportsByIdentTheNthLineOfAnIdentWithTheNth
   EXPECT_EQ(changes.changed[0].parts, kChangedPosition);
 }
 
+// Lines that stand as they were, where they were: the whole table, a part of it, or one more or
+// one less line at its end.
+struct StandingCase {
+  const char* what;
+  std::vector<std::string> before;
+  std::vector<std::string> now;
+  std::vector<int> added;
+  std::vector<std::string> removed;  // idents
+  std::vector<int> changed;
+};
+
+void PrintTo(const StandingCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class StandingLinesTest : public PreviousDatabaseTest,
+                          public ::testing::WithParamInterface<StandingCase> {};
+
+TEST_P(StandingLinesTest, MatchAsAnyOtherLines) {
+  const StandingCase& c = GetParam();
+  WriteDatabase(Database(c.before));
+  const DatabaseChanges changes = Compare(c.now);
+  ASSERT_EQ(changes.previous, DatabaseChanges::Previous::Compared);
+  EXPECT_EQ(changes.added, c.added);
+  std::vector<std::string> removed;
+  for (const RemovedAirport& airport : changes.removed)
+    removed.push_back(airport.ident);
+  EXPECT_EQ(removed, c.removed);
+  std::vector<int> changed;
+  for (const ChangedAirport& airport : changes.changed)
+    changed.push_back(airport.line);
+  EXPECT_EQ(changed, c.changed);
+}
+
+const std::string kAlpha = Airport("KAAA", "Alpha").Text();
+const std::string kBeta = Airport("KBBB", "Beta").Text();
+const std::string kBetaTwo = Airport("KBBB", "Beta two").Text();
+const std::string kGamma = Airport("KCCC", "Gamma").Text();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandingLinesTest,
+    ::testing::Values(
+        StandingCase{
+            "every line", {kAlpha, kBeta, kBetaTwo}, {kAlpha, kBeta, kBetaTwo}, {}, {}, {}},
+        StandingCase{"one line more", {kAlpha, kBeta}, {kAlpha, kBeta, kGamma}, {2}, {}, {}},
+        StandingCase{"one line less", {kAlpha, kBeta, kGamma}, {kAlpha, kBeta}, {}, {"KCCC"}, {}},
+        StandingCase{"an ident's second line first",
+                     {kAlpha, kBeta, kBetaTwo},
+                     {kAlpha, kBetaTwo, kBeta},
+                     {},
+                     {},
+                     {1, 2}},
+        StandingCase{"a line inserted",
+                     {kAlpha, kBeta, kGamma},
+                     {kAlpha, kGamma, kBeta, kGamma},
+                     {3},
+                     {},
+                     {}}));
+
+TEST_F(PreviousDatabaseTest, ALineWithNoIdentIsNoAirportLineEvenWhereItStandsAsItWas) {
+  const std::vector<std::string> lines = {kAlpha, Airport("", "Nameless").Text(), kBeta};
+  WriteDatabase(Database(lines));
+  const DatabaseChanges changes = Compare(lines);
+  EXPECT_EQ(changes.previous, DatabaseChanges::Previous::Damaged);
+  EXPECT_EQ(changes.why, "line 5 is not an airport line");
+}
+
 TEST_F(PreviousDatabaseTest, AnEmptyDatabaseAgainstAnEmptyTableChangesNothing) {
   WriteDatabase(Database({}));
   const DatabaseChanges changes = Compare({});
