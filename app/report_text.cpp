@@ -1,6 +1,5 @@
 #include "app/report_text.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -76,22 +75,28 @@ std::size_t NextCharacter(std::string_view bytes, TextBytes kind, std::uint32_t&
   return 1;
 }
 
-// Calls use(code) for each character of the text, after appending the runs of printable ASCII
-// that need no escape (none of `special`) to `out` as they are: most of what the page shows.
+// The bytes that end a run of plain text: any outside printable ASCII, and those of `special`.
+using StopBytes = std::array<bool, 256>;
+constexpr StopBytes StopBytesWith(std::string_view special) {
+  StopBytes stops{};
+  for (std::size_t byte = 0; byte < stops.size(); ++byte)
+    stops[byte] = byte < 0x20 || byte > 0x7E;
+  for (const char c : special)
+    stops[static_cast<unsigned char>(c)] = true;
+  return stops;
+}
+constexpr StopBytes kHtmlStops = StopBytesWith("&<>\"'");
+constexpr StopBytes kScriptStops = StopBytesWith("\\\"<>&");
+
+// Calls use(code) for each character of the text, after appending the runs of plain text to
+// `out` as they are: most of what the page shows.
 template <typename Use>
 void ForEachCharacter(std::string& out, std::string_view bytes, TextBytes kind,
-                      std::string_view special, Use use) {
-  // Asked for every byte of every name: a loop over a few characters, not a call.
-  const auto isSpecial = [special](char c) {
-    return std::any_of(special.begin(), special.end(), [c](char s) { return s == c; });
-  };
+                      const StopBytes& stops, Use use) {
   while (!bytes.empty()) {
     std::size_t plain = 0;
-    while (plain < bytes.size()) {
-      const auto byte = static_cast<unsigned char>(bytes[plain]);
-      if (byte < 0x20 || byte > 0x7E || isSpecial(bytes[plain])) break;
+    while (plain < bytes.size() && !stops[static_cast<unsigned char>(bytes[plain])])
       ++plain;
-    }
     out.append(bytes.substr(0, plain));
     bytes.remove_prefix(plain);
     if (bytes.empty()) return;
@@ -111,7 +116,7 @@ void AppendHex4(std::string& out, std::uint32_t code) {
 }  // namespace
 
 void AppendHtmlText(std::string& out, std::string_view bytes, TextBytes kind) {
-  ForEachCharacter(out, bytes, kind, "&<>\"'", [&out](std::uint32_t code) {
+  ForEachCharacter(out, bytes, kind, kHtmlStops, [&out](std::uint32_t code) {
     switch (code) {
       case '&':
         out += "&amp;";
@@ -135,7 +140,7 @@ void AppendHtmlText(std::string& out, std::string_view bytes, TextBytes kind) {
 }
 
 void AppendScriptText(std::string& out, std::string_view bytes, TextBytes kind) {
-  ForEachCharacter(out, bytes, kind, "\\\"<>&", [&out](std::uint32_t code) {
+  ForEachCharacter(out, bytes, kind, kScriptStops, [&out](std::uint32_t code) {
     if (code == '\\' || code == '"') {
       out += '\\';
       out += static_cast<char>(code);
