@@ -40,7 +40,7 @@ MapPoints::MapPoints(std::span<const std::string_view> lines, std::span<const in
     items_ += ',';
     AppendNumber(items_, position->latitude);
     items_ += ',';
-    AppendNumber(items_, sources[i]);
+    AppendNumber(items_, i < sources.size() ? sources[i] : -1);
     items_ += ',';
     addedAt_[i] = static_cast<std::uint32_t>(items_.size());
     items_ += "0,\"";

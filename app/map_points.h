@@ -14,7 +14,8 @@ namespace hangarscan {
 
 class MapPoints {
  public:
-  // The points of the database's lines, each with the source it came from; none marked added.
+  // The points of the database's lines, each with the source it came from (-1 where none is
+  // given); none marked added.
   MapPoints(std::span<const std::string_view> lines, std::span<const int> sources);
   MapPoints() = default;
 

@@ -16,7 +16,8 @@ TEST(MapPointsTest, DrawsEachLineWithAPositionAndMarksTheAddedOnesAfterwards) {
       "not a record line\n",
       "300000300000NULL;Null Island;;\n",
   };
-  const std::vector<int> sources = {2, 0, -1};
+  // The last line has no source given.
+  const std::vector<int> sources = {2, 0};
   MapPoints points(lines, sources);
   EXPECT_EQ(points.Placed(), 2);
   EXPECT_EQ(points.Items(),
