@@ -19,6 +19,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/zeroed_memory.h"
+
 namespace hangarscan {
 
 template <int kLineCount, std::size_t kLongest, std::size_t kArenaSize,
@@ -32,6 +34,9 @@ class LineTable {
   static constexpr int kLines = kLineCount;
   static constexpr int kEntries = kEntryCount;
   static constexpr std::size_t kMaxLength = kLongest;
+
+  // The arena fills from its start, line after line: huge pages make that few faults.
+  void UseHugePages() { AdviseHugePages(arena_.data(), arena_.size()); }
 
   // Forgets every line, without touching the arena.
   void Clear() {

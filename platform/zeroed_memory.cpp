@@ -1,5 +1,7 @@
 #include "platform/zeroed_memory.h"
 
+#include <cstdint>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -8,23 +10,27 @@
 
 namespace hangarscan {
 
-#ifndef _WIN32
-namespace {
-// Tables this large fill from their start over a run, a page of 4 KiB at a time: huge pages
-// make that one fault per 2 MiB instead of 512.
-constexpr std::size_t kHugePagesFrom = std::size_t{32} << 20;
-}  // namespace
-#endif
-
 void* AllocateZeroedPages(std::size_t bytes) {
 #ifdef _WIN32
   return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
 #else
   void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (pages == MAP_FAILED) return nullptr;
-  // Advice only: where the system keeps no huge pages, the memory is the same without them.
-  if (bytes >= kHugePagesFrom) madvise(pages, bytes, MADV_HUGEPAGE);
-  return pages;
+  return pages == MAP_FAILED ? nullptr : pages;
+#endif
+}
+
+void AdviseHugePages(void* at, std::size_t bytes) {
+#ifdef _WIN32
+  // Large pages need a privilege that a user's program does not hold.
+  (void)at;
+  (void)bytes;
+#else
+  // The advice takes whole pages: the first one that starts inside, up to the last that ends so.
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = reinterpret_cast<std::uintptr_t>(at);
+  const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (begin + bytes) & ~(kPage - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 #endif
 }
 

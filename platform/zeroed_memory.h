@@ -10,4 +10,9 @@ namespace hangarscan {
 void* AllocateZeroedPages(std::size_t bytes);
 void FreeZeroedPages(void* pages, std::size_t bytes);
 
+// Advises that the memory, which a run fills from its start, be made real in huge pages where
+// the system has them: one fault per 2 MiB filled instead of one per 4 KiB, for at most one huge
+// page more of memory. Advice only: nothing changes where there are none.
+void AdviseHugePages(void* at, std::size_t bytes);
+
 }  // namespace hangarscan

@@ -74,7 +74,9 @@ Refresh::Refresh(const Installation& installation, Platform& platform, Host& hos
       platform_(platform),
       report_(host),
       options_(options),
-      decoder_(*tables_, report_, pacer, options.decoder) {}
+      decoder_(*tables_, report_, pacer, options.decoder) {
+  tables_->airportTable.UseHugePages();
+}
 
 // The scenery folder, then the folders found beyond it, each a source of its own. Found before
 // the walk, logged as the walk reaches them; listed once, by the read-ahead when there is one.
