@@ -1,11 +1,10 @@
 #include "app/map_points.h"
 
-#include <array>
-#include <charconv>
 #include <optional>
 
 #include "app/database_changes.h"
 #include "app/report_text.h"
+#include "base/text.h"
 
 namespace hangarscan {
 namespace {
@@ -13,34 +12,24 @@ namespace {
 // Numbers, ident, name and punctuation of a point with a long name.
 constexpr std::size_t kUsualPointBytes = 96;
 
-void AppendNumber(std::string& out, int number) {
-  std::array<char, 16> digits;
-  const auto result = std::to_chars(digits.begin(), digits.end(), number);
-  out.append(digits.data(), result.ptr);
-}
-
 }  // namespace
 
 MapPoints::MapPoints(std::span<const std::string_view> lines, std::span<const int> sources)
-    : addedAt_(lines.size(), kNotDrawn), lines_(lines.size()) {
+    : addedAt_(lines.size(), kNotDrawn) {
   // Room for the usual point at once: the text never moves as it grows, and pages it does not
   // reach are never touched.
   items_.reserve(lines.size() * kUsualPointBytes);
-  int written = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::optional<RecordParts> parts = SplitRecordHead(lines[i]);
     const std::optional<KeyPosition> position =
         parts ? PositionOfKey(parts->position) : std::nullopt;
-    if (!position) {
-      ++unplaced_;
-      continue;
-    }
+    if (!position) continue;
     items_ += '[';
-    AppendNumber(items_, position->longitude);
+    items_ += NumberText(position->longitude).View();
     items_ += ',';
-    AppendNumber(items_, position->latitude);
+    items_ += NumberText(position->latitude).View();
     items_ += ',';
-    AppendNumber(items_, i < sources.size() ? sources[i] : -1);
+    items_ += NumberText(i < sources.size() ? sources[i] : -1).View();
     items_ += ',';
     addedAt_[i] = static_cast<std::uint32_t>(items_.size());
     items_ += "0,\"";
@@ -49,7 +38,7 @@ MapPoints::MapPoints(std::span<const std::string_view> lines, std::span<const in
     AppendScriptText(items_, parts->name, TextBytes::CodePage);
     items_ += "\"],";
     // A line feed now and then: the page stays readable, and its file takes few writes.
-    if (++written % 16 == 0) items_ += '\n';
+    if (++placed_ % 16 == 0) items_ += '\n';
   }
 }
 

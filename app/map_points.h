@@ -25,15 +25,14 @@ class MapPoints {
   // The items of the script's array, each followed by a comma, a line feed after every 16th.
   std::string_view Items() const { return items_; }
   // Lines with a position, which are the points drawn.
-  int Placed() const { return static_cast<int>(lines_ - unplaced_); }
+  int Placed() const { return placed_; }
 
  private:
   static constexpr std::uint32_t kNotDrawn = UINT32_MAX;
 
   std::string items_;
   std::vector<std::uint32_t> addedAt_;  // per line: where its added digit is in items_
-  std::size_t lines_ = 0;
-  std::size_t unplaced_ = 0;
+  int placed_ = 0;
 };
 
 }  // namespace hangarscan
