@@ -24,6 +24,17 @@ std::string_view WithoutLineEnd(std::string_view line) {
   return line;
 }
 
+// The number a key's half spells, digits only: a sign, which the half would have room for, puts
+// the position out of range anyway.
+std::optional<int> DigitsValue(std::string_view digits) {
+  int value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 // The ident as one number: up to four bytes, none of them zero in a record line.
 std::uint32_t PackedIdent(std::string_view ident) {
   std::uint32_t packed = 0;
@@ -257,19 +268,13 @@ std::optional<RecordParts> SplitRecordLine(std::string_view line) {
 
 std::optional<KeyPosition> PositionOfKey(std::string_view key) {
   if (key.size() != kKeyLength) return std::nullopt;
-  KeyPosition position{};
-  const char* middle = key.data() + kKeyLength / 2;
-  const char* end = key.data() + kKeyLength;
-  const auto [afterLongitude, longitudeError] =
-      std::from_chars(key.data(), middle, position.longitude);
-  const auto [afterLatitude, latitudeError] = std::from_chars(middle, end, position.latitude);
-  if (longitudeError != std::errc() || afterLongitude != middle || latitudeError != std::errc() ||
-      afterLatitude != end) {
-    return std::nullopt;
-  }
+  const std::optional<int> longitude = DigitsValue(key.substr(0, kKeyLength / 2));
+  const std::optional<int> latitude = DigitsValue(key.substr(kKeyLength / 2));
+  if (!longitude || !latitude) return std::nullopt;
   // The key holds (degrees + 300) in thousandths.
-  position.longitude -= 300000;
-  position.latitude -= 300000;
+  KeyPosition position{};
+  position.longitude = *longitude - 300000;
+  position.latitude = *latitude - 300000;
   if (position.longitude < -180000 || position.longitude > 180000 || position.latitude < -90000 ||
       position.latitude > 90000) {
     return std::nullopt;

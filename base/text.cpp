@@ -1,11 +1,18 @@
 #include "base/text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 
 namespace hangarscan {
+namespace {
+
+constexpr std::string_view kDigitPairs =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+}  // namespace
 
 int FormatText(char* buffer, std::size_t size, const char* format, ...) {
   va_list args;
@@ -21,17 +28,30 @@ int FormatText(char* buffer, std::size_t size, const char* format, ...) {
 
 NumberText::NumberText(std::int64_t value, int width) {
   // The magnitude as unsigned, so the lowest value has one too.
-  const std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
-                                            : static_cast<std::uint64_t>(value);
-  std::array<char, 24> digits;
-  const std::size_t count = static_cast<std::size_t>(
-      std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr - digits.data());
-  if (value < 0) text_[length_++] = '-';
-  const std::size_t padded = static_cast<std::size_t>(std::clamp(width, 0, 24));
-  while (length_ + count < padded)
-    text_[length_++] = '0';
-  std::copy_n(digits.data(), count, text_.data() + length_);
-  length_ += count;
+  std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                      : static_cast<std::uint64_t>(value);
+  char* const end = text_.data() + text_.size();
+  char* at = end;
+  // Two digits a step, from the last: most numbers of a record take one to three steps.
+  while (magnitude >= 100) {
+    const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    *--at = kDigitPairs[pair + 1];
+    *--at = kDigitPairs[pair];
+  }
+  if (magnitude >= 10) {
+    const auto pair = static_cast<std::size_t>(magnitude) * 2;
+    *--at = kDigitPairs[pair + 1];
+    *--at = kDigitPairs[pair];
+  } else {
+    *--at = static_cast<char>('0' + magnitude);
+  }
+  // "%0*i" counts the sign in the width.
+  const std::ptrdiff_t digits = std::clamp(width, 0, 24) - (value < 0 ? 1 : 0);
+  while (end - at < digits)
+    *--at = '0';
+  if (value < 0) *--at = '-';
+  start_ = static_cast<std::size_t>(at - text_.data());
 }
 
 }  // namespace hangarscan

@@ -25,11 +25,12 @@ int FormatText(char* buffer, std::size_t size, const char* format, ...) HS_PRINT
 class NumberText {
  public:
   explicit NumberText(std::int64_t value, int width = 0);
-  std::string_view View() const { return {text_.data(), length_}; }
+  std::string_view View() const { return {text_.data() + start_, text_.size() - start_}; }
 
  private:
+  // Written from its end backwards: the sign, up to 24 zeros and up to 20 digits.
   std::array<char, 48> text_;
-  std::size_t length_ = 0;
+  std::size_t start_;
 };
 
 // The text of a zero-terminated buffer (all of it when no terminator is inside).

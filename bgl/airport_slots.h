@@ -78,6 +78,11 @@ class FragmentText {
     length_ += count;
     text_[length_] = '\0';
   }
+  void Append(char c) {
+    if (length_ + 1 >= kN) return;
+    text_[length_++] = c;
+    text_[length_] = '\0';
+  }
   bool Empty() const { return length_ == 0; }
   std::size_t Size() const { return length_; }
   std::string_view View() const { return {text_.data(), length_}; }

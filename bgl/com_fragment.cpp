@@ -41,25 +41,25 @@ MegahertzText::MegahertzText(std::uint32_t hertz) {
     thousandths = scaled >> shift;
     if (rest > half || (rest == half && (thousandths & 1) != 0)) ++thousandths;
   }
-  const NumberText wholeText(static_cast<std::int64_t>(thousandths / 1000));
-  const NumberText fractionText(static_cast<std::int64_t>(thousandths % 1000), 3);
-  const std::string_view whole = wholeText.View();
-  const std::string_view fraction = fractionText.View();
-  std::copy(whole.begin(), whole.end(), text.begin());
-  text[whole.size()] = '.';
-  std::copy(fraction.begin(), fraction.end(), text.begin() + whole.size() + 1);
-  length = whole.size() + 1 + fraction.size();
+  // The thousandths with at least four digits, the point put before the last three.
+  const NumberText digitsText(static_cast<std::int64_t>(thousandths), 4);
+  const std::string_view digits = digitsText.View();
+  const std::size_t point = digits.size() - 3;
+  std::copy(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(point), text.begin());
+  text[point] = '.';
+  std::copy(digits.end() - 3, digits.end(), text.begin() + static_cast<std::ptrdiff_t>(point) + 1);
+  length = digits.size() + 1;
 }
 
 Flow AppendComFragment(BglDecoder& d, std::span<const std::uint8_t> subRecord) {
   FragmentText<kFragmentTextBytes>& comData = d.File().airport.comData;
   const std::uint16_t type = U16At(subRecord, 6);
   if (type == 0 || type > kLastComType) return Flow::GoOn;
-  comData.Append("~");
+  comData.Append('~');
   comData.Append(MegahertzText(U32At(subRecord, 8)).View());
-  comData.Append(",");
+  comData.Append(',');
   comData.Append(NumberText(type).View());
-  comData.Append(";");
+  comData.Append(';');
   if (comData.Size() > kMaxFragmentTextLength) return ReportComTextTooLong(d.Report(), comData);
   ++d.Counters().comsFound;
   return Flow::GoOn;

@@ -34,9 +34,9 @@ const char* DesignatorName(std::uint8_t designator) {
 }
 
 void AppendAltitudeField(AirportWork& airport) {
-  airport.runwayData.Append({&kAltitudeMarker, 1});
+  airport.runwayData.Append(kAltitudeMarker);
   airport.runwayData.Append(NumberText(AltitudeValue(airport.altitude)).View());
-  airport.runwayData.Append(";");
+  airport.runwayData.Append(';');
 }
 
 Flow ReportRunwayTextTooLong(Reporter& report, const AirportWork& airport) {
@@ -74,17 +74,17 @@ Flow AppendRunwayFragment(BglDecoder& d, std::span<const std::uint8_t> subRecord
   FragmentText<kFragmentTextBytes>& text = airport.runwayData;
   text.Append("@R");
   text.Append(NumberText(U16At(subRecord, 6)).View());
-  text.Append(",");
+  text.Append(',');
   text.Append(NumberText(RunwayLengthValue(F32At(subRecord, 32))).View());
-  text.Append(",");
+  text.Append(',');
   text.Append(NumberName(U8At(subRecord, 8)));
   text.Append(DesignatorName(U8At(subRecord, 9)));
-  text.Append(",");
+  text.Append(',');
   text.Append(NumberName(U8At(subRecord, 10)));
   text.Append(DesignatorName(U8At(subRecord, 11)));
   if (primaryIls) text.Append(primaryIls->View());
   if (secondaryIls) text.Append(secondaryIls->View());
-  text.Append(";");
+  text.Append(';');
 
   if (airport.runwayData.Size() > kMaxFragmentTextLength)
     return ReportRunwayTextTooLong(d.Report(), airport);

@@ -30,6 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"a.BGL.bgl", ".bgl", 1},
                       // A partial match that fails does not hide a match starting inside it.
                       FindCase{"..bgl", ".bgl", 1}, FindCase{"aaab", "aab", 1},
+                      FindCase{"xAaB", "aab", 1}, FindCase{"$x$ILS", "$ils", 2},
                       // The pattern must fit whole; at the very end it still matches.
                       FindCase{".bg", ".bgl", kNone}, FindCase{"x.bgl", ".BGL", 1},
                       // Only A to Z fold: other bytes, accented ones too, compare as they are.
