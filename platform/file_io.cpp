@@ -169,6 +169,12 @@ bool TextOutFile::Flush() {
   return std::fflush(stream_) == 0;
 }
 
+void TextOutFile::StartWriteBack() {
+#ifdef __linux__
+  if (stream_ != nullptr) sync_file_range(fileno(stream_), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool TextOutFile::Close() {
   std::FILE* stream = stream_;
   stream_ = nullptr;

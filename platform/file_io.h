@@ -48,6 +48,11 @@ class TextOutFile {
   // Writes the text with each LF as CR LF. False when any byte could not be written.
   bool Write(std::string_view text);
   bool Flush();
+  // Has the system start writing what was flushed so far to the disk, without waiting for it. A
+  // rename that replaces another file with this one starts those writes itself on some systems
+  // (Linux's ext4), on the caller's thread; started beforehand, beside other work, they are not
+  // in its way. Does nothing where the system has no such call.
+  void StartWriteBack();
   // Closes the stream; false when the close (and so the final flush) failed.
   bool Close();
 

@@ -74,7 +74,10 @@ bool WriteDatabaseFile(const std::string& path, const AirportTables& tables, Rep
              tables.counters.airportsStored);
 
   bool written = false;
-  std::thread writer([&] { written = WriteContent(file, tables); });
+  std::thread writer([&] {
+    written = WriteContent(file, tables);
+    if (written) file.StartWriteBack();
+  });
   if (meanwhile) meanwhile();
   writer.join();
   const bool closed = file.Close();

@@ -114,6 +114,26 @@ TEST_F(FileHoldOwnerTest, TheHolderRenamesItsFileWhileHoldingIt) {
   EXPECT_EQ(ReadText(path), "next\r\n");
 }
 
+// Starting the disk writes early, even twice or before anything is written, changes no byte of
+// what replaces the old file.
+TEST_F(FileHoldOwnerTest, AFileWhoseWritesStartedEarlyReplacesTheOldOneWhole) {
+  fixture::WriteFile(target, {'o', 'l', 'd'});
+  TextOutFile unopened;
+  unopened.StartWriteBack();
+  TextOutFile file;
+  ASSERT_TRUE(file.Open(path, WriteMode::Exclusive));
+  file.StartWriteBack();
+  ASSERT_TRUE(file.Write("first\n"));
+  ASSERT_TRUE(file.Flush());
+  file.StartWriteBack();
+  ASSERT_TRUE(file.Write("second\n"));
+  ASSERT_TRUE(file.Flush());
+  file.StartWriteBack();
+  ASSERT_TRUE(file.Close());
+  ASSERT_TRUE(ReplaceFile(path, target));
+  EXPECT_EQ(ReadText(target), "first\r\nsecond\r\n");
+}
+
 TEST_F(FileHoldOwnerTest, TheHolderRemovesItsFileWhileHoldingIt) {
   std::optional<TextOutFile> first(std::in_place);
   ASSERT_TRUE(first->Open(path, WriteMode::Exclusive));
