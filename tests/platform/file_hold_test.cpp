@@ -120,17 +120,20 @@ TEST_F(FileHoldOwnerTest, AFileWhoseWritesStartedEarlyReplacesTheOldOneWhole) {
   fixture::WriteFile(target, {'o', 'l', 'd'});
   TextOutFile unopened;
   unopened.StartWriteBack();
-  TextOutFile file;
-  ASSERT_TRUE(file.Open(path, WriteMode::Exclusive));
-  file.StartWriteBack();
-  ASSERT_TRUE(file.Write("first\n"));
-  ASSERT_TRUE(file.Flush());
-  file.StartWriteBack();
-  ASSERT_TRUE(file.Write("second\n"));
-  ASSERT_TRUE(file.Flush());
-  file.StartWriteBack();
-  ASSERT_TRUE(file.Close());
-  ASSERT_TRUE(ReplaceFile(path, target));
+  {
+    TextOutFile file;
+    ASSERT_TRUE(file.Open(path, WriteMode::Exclusive));
+    file.StartWriteBack();
+    ASSERT_TRUE(file.Write("first\n"));
+    ASSERT_TRUE(file.Flush());
+    file.StartWriteBack();
+    ASSERT_TRUE(file.Write("second\n"));
+    ASSERT_TRUE(file.Flush());
+    file.StartWriteBack();
+    ASSERT_TRUE(file.Close());
+    ASSERT_TRUE(ReplaceFile(path, target));
+  }
+  // Read once the hold has ended: on Windows it lets no one else open the file meanwhile.
   EXPECT_EQ(ReadText(target), "first\r\nsecond\r\n");
 }
 
