@@ -97,6 +97,7 @@ Flow StoreAirport(BglDecoder& d, BglAirportSlot& slot) {
   if (airport.runwayCount == 0) ++counters.airportsWithoutRunway;
   airport.comData.CopyTo(slot.comText);
   airport.runwayData.CopyTo(slot.runwayText);
+  CopyText(slot.ident, TextOf(airport.identText));
   slot.ilsPending = airport.ilsFlag == 1 ? 1 : 0;
   slot.replacesAirport = airport.deletesAirport;
   if (++d.File().slotsInUse <= kMaxAirportSlotsInUse) return Flow::GoOn;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "bgl/byte_reader.h"
+#include "bgl/ident_codec.h"
 
 namespace hangarscan {
 
@@ -43,7 +44,8 @@ struct BglAirportSlot {
   std::array<char, kPositionKeyBytes> positionKey;  // "%06i%06i": longitude, latitude
   std::array<char, kRunwayTextBytes> runwayText;    // altitude field, then runway fragments
   std::array<char, kComTextBytes> comText;
-  std::int32_t ilsPending;  // 1 while RunwayText holds ILS placeholders
+  std::array<char, kIdentTextBytes> ident;  // the fixed record's, decoded once it is stored
+  std::int32_t ilsPending;                  // 1 while RunwayText holds ILS placeholders
   // A stored airport that deletes the runways of its ident loaded before: its line replaces
   // theirs.
   bool replacesAirport;

@@ -8,10 +8,10 @@
 #include <span>
 #include <string_view>
 
+#include "base/text.h"
 #include "bgl/airport_slots.h"
 #include "bgl/bgl_decoder.h"
 #include "bgl/byte_reader.h"
-#include "bgl/ident_codec.h"
 #include "bgl/record_line.h"
 
 namespace hangarscan {
@@ -191,8 +191,8 @@ Flow ResolveEntry(BglDecoder& d, const NameListRecord& record,
     return Flow::GoOn;
   }
   if (HoldsCorrection(file.airportSlots[slot])) return Flow::GoOn;
-  std::array<char, kIdentTextBytes> ident{};
-  DecodeICAONAME(ident, identField);
+  // The slot's own ident: its field is the entry's.
+  const std::string_view ident = TextOf(file.airportSlots[slot].ident);
   std::string_view name = Pick(record, file.airportNames, U16At(entry, kEntryAirportNameIndexAt),
                                record.Count(kAirportNameCountAt));
   const std::string_view country = Pick(
@@ -203,7 +203,7 @@ Flow ResolveEntry(BglDecoder& d, const NameListRecord& record,
     if (name.empty()) MakeReport(d, kNoNameReport);
   }
   if (name.empty() || country.empty()) return Flow::GoOn;
-  return InsertRecordLine(d, {slot, TextOf(ident), name, country, identField});
+  return InsertRecordLine(d, {slot, ident, name, country, identField});
 }
 
 Flow ResolveEntries(BglDecoder& d, const NameListRecord& record) {
