@@ -41,7 +41,9 @@ struct ReadAheadLimits {
   int readers = 16;                           // reads in flight
   std::size_t budgetBytes = 4 * 1024 * 1024;  // for every file read ahead together
   std::size_t fileBytes = 2 * 1024 * 1024;    // for one file; the rest of it is read as it comes
-  std::size_t files = 256;                    // listed ahead of the decoder
+  // Listed ahead of the decoder. A cold listing waits on the disk itself; room for many entries
+  // keeps it going while the reads of earlier files are still in flight.
+  std::size_t files = 1024;
   // A file whose first bytes arrived this soon after it was opened came from memory: the page
   // cache answers in a few microseconds, a disk takes tens of them even when it is a fast one.
   std::chrono::nanoseconds memoryFirstRead = std::chrono::microseconds(30);
