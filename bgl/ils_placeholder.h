@@ -14,6 +14,8 @@ namespace hangarscan {
 
 // What every placeholder starts with, whatever its end and ident.
 inline constexpr std::string_view kIlsPlaceholderMarker = "$ILSREPL";
+// What comes before the end digit, the colon and the ident.
+inline constexpr std::string_view kIlsPlaceholderHead = "$ILSREPLACESTOUT";
 
 enum class RunwayEnd : char { Primary = '1', Secondary = '2' };
 
@@ -22,7 +24,7 @@ class IlsPlaceholder {
   IlsPlaceholder(RunwayEnd end, std::string_view ident)
       : end_(end),
         length_(TextBuilder(text_)
-                    .Add("$ILSREPLACESTOUT")
+                    .Add(kIlsPlaceholderHead)
                     .Add(static_cast<char>(end))
                     .Add(':')
                     .Add(ident)
@@ -30,11 +32,8 @@ class IlsPlaceholder {
                     .Size()) {}
   RunwayEnd End() const { return end_; }
   std::string_view View() const { return {text_.data(), length_}; }
-  // ":<ident>$", the part both ends share.
-  std::string_view Tail() const { return View().substr(kTailAt); }
 
  private:
-  static constexpr std::size_t kTailAt = 17;  // after "$ILSREPLACESTOUT1"
   RunwayEnd end_;
   std::array<char, 50> text_{};
   std::size_t length_;

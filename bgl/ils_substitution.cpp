@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "base/text.h"
@@ -64,8 +65,7 @@ bool ReplacePlaceholder(std::span<char> scratch, const IlsPlaceholder& placehold
 }
 
 // The placeholders of one fragment's ident, primary and secondary runway end, formed once for all
-// the slots they are sought in. Most slots lack the tail they share, and one search for it settles
-// both.
+// the slots they are sought in.
 struct FragmentPlaceholders {
   explicit FragmentPlaceholders(std::string_view ident)
       : primary(RunwayEnd::Primary, ident), secondary(RunwayEnd::Secondary, ident) {}
@@ -76,12 +76,77 @@ struct FragmentPlaceholders {
 // The kinds of placeholder (0, 1 or 2) the fragment replaced in the slot.
 int ServeSlot(std::span<char> scratch, const FragmentPlaceholders& placeholders,
               IlsFragment& fragment, BglAirportSlot& slot) {
-  if (TextOf(slot.runwayText).find(placeholders.primary.Tail()) == std::string_view::npos) return 0;
   int replaced = 0;
   if (ReplacePlaceholder(scratch, placeholders.primary, fragment, slot)) ++replaced;
   if (ReplacePlaceholder(scratch, placeholders.secondary, fragment, slot)) ++replaced;
   return replaced;
 }
+
+// A bit for each ident that a placeholder in a runway text may name. A file has about as many
+// fragments as pending slots, so a fragment tests every slot's sketch, and searches the texts of
+// the few whose sketch holds its ident's bit.
+using IdentSketch = std::uint64_t;
+
+IdentSketch IdentBit(std::string_view ident) {
+  std::uint32_t hash = 0;
+  for (const char c : ident)
+    hash = hash * 31 + static_cast<unsigned char>(c);
+  return IdentSketch{1} << (hash % 64);
+}
+
+// Wherever the head of a placeholder lies, the text after its end digit and colon up to each '$'
+// that an ident of a fragment could reach: every ident a placeholder there could name, and more.
+IdentSketch SketchOf(std::string_view text) {
+  constexpr std::size_t kIdentAt = kIlsPlaceholderHead.size() + 2;
+  IdentSketch sketch = 0;
+  for (std::size_t at = text.find(kIlsPlaceholderHead); at != std::string_view::npos;
+       at = text.find(kIlsPlaceholderHead, at + 1)) {
+    const std::string_view idents = text.substr(at).substr(0, kIdentAt + kMaxIdentLength + 1);
+    for (std::size_t end = kIdentAt + 1; end < idents.size(); ++end) {
+      if (idents[end] == '$') sketch |= IdentBit(idents.substr(kIdentAt, end - kIdentAt));
+    }
+  }
+  return sketch;
+}
+
+// The file's slots that hold placeholders, in table order, each with the sketch of its text.
+class PendingSlots {
+ public:
+  explicit PendingSlots(BglFileTables& file) {
+    const int slots = std::clamp(file.slotsInUse, 0, kAirportSlots);
+    for (int s = 0; s < slots; ++s) {
+      BglAirportSlot& slot = file.airportSlots[s];
+      if (slot.ilsPending != 0) pending_[count_++] = {&slot, SketchOf(TextOf(slot.runwayText))};
+    }
+  }
+
+  // Gives the fragment to the lowest slot that holds its placeholder: the kinds of placeholder it
+  // replaced there, 0 when no slot took it.
+  int Serve(std::span<char> scratch, IlsFragment& fragment, std::string_view ident) {
+    const IdentSketch bit = IdentBit(ident);
+    const FragmentPlaceholders placeholders(ident);
+    for (int p = 0; p < count_; ++p) {
+      Pending& pending = pending_[static_cast<std::size_t>(p)];
+      if ((pending.sketch & bit) == 0) continue;
+      const int replaced = ServeSlot(scratch, placeholders, fragment, *pending.slot);
+      if (replaced == 0) continue;
+      // The fragment's own text may carry placeholders for later fragments.
+      const std::string_view text = TextOf(pending.slot->runwayText);
+      if (text.find(kIlsPlaceholderMarker) == std::string_view::npos) pending.slot->ilsPending = 0;
+      pending.sketch = pending.slot->ilsPending != 0 ? SketchOf(text) : 0;
+      return replaced;
+    }
+    return 0;
+  }
+
+ private:
+  struct Pending {
+    BglAirportSlot* slot;
+    IdentSketch sketch;
+  };
+  std::array<Pending, kAirportSlots> pending_;
+  int count_ = 0;
+};
 
 void ReportUnreplaced(BglDecoder& d, int replacements) {
   Reporter& report = d.Report();
@@ -113,25 +178,18 @@ std::optional<std::string_view> ReplaceAllNoCase(std::span<char> scratch, std::s
 // Each fragment serves the lowest slot that holds its placeholder, and is then spent.
 void SubstituteIlsData(BglDecoder& decoder) {
   BglFileTables& file = decoder.File();
-  const std::span<char> scratch(file.messageScratch);
   int replacements = 0;
   const int fragments = std::clamp(file.ilsFragmentCount, 0, kIlsFragmentEntries);
-  const int slots = std::clamp(file.slotsInUse, 0, kAirportSlots);
-  for (int f = 0; f < fragments && replacements != file.ilsPlaceholderCount; ++f) {
-    IlsFragment& fragment = file.ilsFragments[f];
-    const std::string_view ident = FragmentIdent(fragment);
-    if (ident.empty()) continue;
-    const FragmentPlaceholders placeholders(ident);
-    for (int s = 0; s < slots; ++s) {
-      BglAirportSlot& slot = file.airportSlots[s];
-      if (slot.ilsPending == 0) continue;
-      const int replaced = ServeSlot(scratch, placeholders, fragment, slot);
+  if (fragments > 0 && file.ilsPlaceholderCount != 0) {
+    PendingSlots pending(file);
+    for (int f = 0; f < fragments && replacements != file.ilsPlaceholderCount; ++f) {
+      IlsFragment& fragment = file.ilsFragments[f];
+      const std::string_view ident = FragmentIdent(fragment);
+      if (ident.empty()) continue;
+      const int replaced = pending.Serve(file.messageScratch, fragment, ident);
       if (replaced == 0) continue;
       replacements += replaced;
       fragment[0] = '\0';
-      if (TextOf(slot.runwayText).find(kIlsPlaceholderMarker) == std::string_view::npos)
-        slot.ilsPending = 0;
-      break;
     }
   }
   if (replacements != file.ilsPlaceholderCount) ReportUnreplaced(decoder, replacements);

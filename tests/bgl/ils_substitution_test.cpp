@@ -190,6 +190,55 @@ TEST_F(IlsSubstitutionTest, AReplacementThatWouldOutgrowTheRunwayTextIsNotMade) 
   }
 }
 
+// A fragment looks only at the slots whose placeholders may name its ident; these cases would
+// go wrong if that choice ever passed over a slot that holds the placeholder.
+TEST_F(IlsSubstitutionTest, EverySlotThatHoldsThePlaceholderIsFoundWhateverElseItsTextHolds) {
+  struct Case {
+    const char* name;
+    Strings slots, fragments;
+    int placeholders;
+    Strings texts;
+  };
+  const Case cases[] = {
+      {"the ident's tail without a placeholder head, then the placeholder",
+       {"@R1:ISEA$;", "@R2" + kPrimarySea + ";"},
+       {"$*ISEA,1$"},
+       1,
+       {"@R1:ISEA$;", "@R2$1ISEA,1$;"}},
+      {"a fragment that brings a placeholder which a later fragment serves",
+       {"@R1$ILSREPLACESTOUT1:IA$;"},
+       {"$*IA,$ILSREPLACESTOUT2:IB$", "$*IB,2$"},
+       2,
+       {"@R1$1IA,$2IB,2$;"}},
+      {"a placeholder head with no ident, then one with",
+       {"@R1$ILSREPLACESTOUT1:$ILSREPLACESTOUT2:IBFI$;"},
+       {"$*IBFI,3$"},
+       1,
+       {"@R1$ILSREPLACESTOUT1:$2IBFI,3$;"}},
+      {"idents of six characters, and one longer that only six of reach",
+       {"@R1$ILSREPLACESTOUT1:ABCDEFG$;", "@R2$ILSREPLACESTOUT1:ABCDEF$;"},
+       {"$*ABCDEFG,4$"},
+       1,
+       {"@R1$ILSREPLACESTOUT1:ABCDEFG$;", "@R2$1ABCDEFG,4$;"}},
+      {"an ident that holds a dollar",
+       {"@R1$ILSREPLACESTOUT2:I$B$;"},
+       {"$*I$B,5$"},
+       1,
+       {"@R1$2I$B,5$;"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform->events.clear();
+    Slots(c.slots);
+    Fragments(c.fragments);
+    Bgl().ilsPlaceholderCount = c.placeholders;
+    SubstituteIlsData(Decoder());
+    for (std::size_t s = 0; s < c.texts.size(); ++s)
+      EXPECT_EQ(RunwayText(static_cast<int>(s)), c.texts[s]);
+    EXPECT_TRUE(platform->events.empty());
+  }
+}
+
 TEST(ReplaceAllNoCaseTest, ReplacesEveryOccurrenceFoundCaseBlindWithoutSearchingTheInsertedText) {
   struct Case {
     const char *text, *pattern, *replacement, *result;
