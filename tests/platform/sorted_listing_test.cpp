@@ -1,0 +1,68 @@
+#include "platform/sorted_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bglwriter/bgl_writer.h"
+#include "tests/support/test_env.h"
+
+namespace hangarscan {
+namespace {
+
+namespace fs = std::filesystem;
+using Listing = std::vector<std::pair<std::string, bool>>;
+
+Listing ListOf(const std::string& folder) {
+  Listing listed;
+  const bool listable = ListSortedDirectory(folder, [&](std::string_view name, bool isDirectory) {
+    listed.emplace_back(name, isDirectory);
+  });
+  EXPECT_TRUE(listable) << folder;
+  return listed;
+}
+
+TEST(SortedListingTest, NamesComeFoldedToCapitalsThenByTheirBytesWithoutDotEntries) {
+  fixture::TempDir dir;
+  for (const char* file : {"b.bgl", "B2.bgl", "a.bgl", "_x.bgl", "Zz", "zA", "[q", "~t", "x", "X"})
+    fixture::WriteFile(dir.Join(file), {1});
+  fs::create_directory(dir.Join("Sub"));
+  fs::create_directory(dir.Join("aDir"));
+  const Listing expected = {{"a.bgl", false}, {"aDir", true}, {"b.bgl", false},  {"B2.bgl", false},
+                            {"Sub", true},    {"X", false},   {"x", false},      {"zA", false},
+                            {"Zz", false},    {"[q", false},  {"_x.bgl", false}, {"~t", false}};
+  EXPECT_EQ(ListOf(dir.Path()), expected);
+}
+
+#ifndef _WIN32
+TEST(SortedListingTest, ALinkCountsAsWhatItPointsToAndADanglingOneAsAFile) {
+  fixture::TempDir dir;
+  fs::create_directory(dir.Join("Real"));
+  fixture::WriteFile(dir.Join("file.bgl"), {1});
+  fs::create_directory_symlink(dir.Join("Real"), dir.Join("ToFolder"));
+  fs::create_symlink(dir.Join("file.bgl"), dir.Join("ToFile"));
+  fs::create_symlink(dir.Join("gone"), dir.Join("Dangling"));
+  const Listing expected = {{"Dangling", false},
+                            {"file.bgl", false},
+                            {"Real", true},
+                            {"ToFile", false},
+                            {"ToFolder", true}};
+  EXPECT_EQ(ListOf(dir.Path()), expected);
+}
+#endif
+
+TEST(SortedListingTest, AMissingFolderOrAFileCannotBeListed) {
+  fixture::TempDir dir;
+  fixture::WriteFile(dir.Join("file.bgl"), {1});
+  for (const std::string& folder : {dir.Join("missing"), dir.Join("file.bgl")}) {
+    int visits = 0;
+    EXPECT_FALSE(ListSortedDirectory(folder, [&](std::string_view, bool) { ++visits; })) << folder;
+    EXPECT_EQ(visits, 0);
+  }
+}
+
+}  // namespace
+}  // namespace hangarscan
