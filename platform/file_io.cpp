@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
@@ -131,7 +133,10 @@ void ReleaseHold(std::intptr_t hold) {
 }  // namespace
 
 TextOutFile::~TextOutFile() {
-  if (stream_ != nullptr) std::fclose(stream_);
+  if (stream_ != nullptr) {
+    WritePending();
+    std::fclose(stream_);
+  }
   if (hold_ != kNoHold) ReleaseHold(hold_);
 }
 
@@ -139,11 +144,10 @@ bool TextOutFile::Open(const std::string& path, WriteMode mode) {
   if (stream_ != nullptr || hold_ != kNoHold || Faulted(FileOp::Open)) return false;
   stream_ = mode == WriteMode::Exclusive ? OpenHeld(path, hold_)
                                          : std::fopen(path.c_str(), ModeString(mode));
-  // Writes go out in large blocks: a database is a few megabytes. The stream is closed before the
-  // buffer goes.
+  // Writes go out in large blocks: a database is a few megabytes.
   if (stream_ != nullptr) {
     if (buffer_ == nullptr) buffer_.reset(new (std::nothrow) char[kWriteBufferBytes]);
-    if (buffer_ != nullptr) std::setvbuf(stream_, buffer_.get(), _IOFBF, kWriteBufferBytes);
+    if (buffer_ != nullptr) std::setvbuf(stream_, nullptr, _IONBF, 0);
   }
   Opened(stream_, path);
   return stream_ != nullptr;
@@ -155,18 +159,39 @@ bool TextOutFile::Write(std::string_view text) {
   bool ok = true;
   while (!text.empty()) {
     const std::size_t lf = text.find('\n');
-    const std::string_view piece = text.substr(0, lf);
-    ok &= std::fwrite(piece.data(), 1, piece.size(), stream_) == piece.size();
+    ok &= Pend(text.substr(0, lf));
     if (lf == std::string_view::npos) break;
-    ok &= std::fwrite("\r\n", 1, 2, stream_) == 2;
+    ok &= Pend("\r\n");
     text.remove_prefix(lf + 1);
   }
   return ok;
 }
 
+bool TextOutFile::Pend(std::string_view bytes) {
+  if (buffer_ == nullptr)
+    return std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
+  bool ok = true;
+  while (bytes.size() > kWriteBufferBytes - pending_) {
+    const std::size_t room = kWriteBufferBytes - pending_;
+    std::memcpy(buffer_.get() + pending_, bytes.data(), room);
+    pending_ += room;
+    bytes.remove_prefix(room);
+    ok &= WritePending();
+  }
+  std::memcpy(buffer_.get() + pending_, bytes.data(), bytes.size());
+  pending_ += bytes.size();
+  return ok;
+}
+
+bool TextOutFile::WritePending() {
+  const std::size_t count = std::exchange(pending_, 0);
+  return count == 0 || std::fwrite(buffer_.get(), 1, count, stream_) == count;
+}
+
 bool TextOutFile::Flush() {
   if (Faulted(FileOp::Flush)) return false;
-  return std::fflush(stream_) == 0;
+  const bool written = WritePending();
+  return std::fflush(stream_) == 0 && written;
 }
 
 void TextOutFile::StartWriteBack() {
@@ -176,10 +201,11 @@ void TextOutFile::StartWriteBack() {
 }
 
 bool TextOutFile::Close() {
+  const bool written = WritePending();
   std::FILE* stream = stream_;
   stream_ = nullptr;
   const bool faulted = Faulted(FileOp::Close);
-  return std::fclose(stream) == 0 && !faulted;
+  return std::fclose(stream) == 0 && written && !faulted;
 }
 
 BinaryInFile::~BinaryInFile() {

@@ -57,9 +57,16 @@ class TextOutFile {
   bool Close();
 
  private:
+  // Copies the bytes behind those pending, handing full blocks to the stream.
+  bool Pend(std::string_view bytes);
+  bool WritePending();
+
   static constexpr std::size_t kWriteBufferBytes = 64 * 1024;
   std::FILE* stream_ = nullptr;
+  // Text as it goes out, its LFs made CR LF: the stream takes it in large blocks, not a call for
+  // every line. Without it, the stream buffers as it does by default.
   std::unique_ptr<char[]> buffer_;
+  std::size_t pending_ = 0;
   // Exclusive: a locked descriptor (POSIX) or a handle shared for deletion only (Windows).
   std::intptr_t hold_ = -1;
 };
