@@ -2,11 +2,17 @@
 
 namespace hangarscan {
 
+// The buckets are written whole once the index is used: 2 MiB, one huge page where the system
+// has them, instead of 512 faults of 4 KiB on the walk's own thread.
+AirportKeyIndex::AirportKeyIndex() {
+  AdviseHugePages(buckets_->data(), sizeof(Buckets));
+}
+
 void AirportKeyIndex::Clear() {
   indexed_ = 0;
   // After four billion runs the marks come round again: only then are the buckets cleared.
   if (++run_ + 1 == 0) {
-    buckets_ = {};
+    *buckets_ = {};
     run_ = 0;
   }
 }
@@ -22,7 +28,7 @@ std::size_t AirportKeyIndex::Home(std::uint32_t key) const {
 void AirportKeyIndex::WriteEveryBucketPage() {
   constexpr std::size_t kBucketsPerPage = 4096 / sizeof(Bucket);
   for (std::size_t at = 0; at < kBuckets; at += kBucketsPerPage)
-    buckets_[at].run = 0;
+    BucketAt(at).run = 0;
   pagesWritten_ = true;
 }
 
@@ -32,9 +38,9 @@ void AirportKeyIndex::CatchUp(const std::array<std::uint32_t, kLines>& keys, int
     const std::uint32_t key = AirportOfKey(keys[static_cast<std::size_t>(indexed_)]);
     next_[static_cast<std::size_t>(indexed_)] = -1;
     std::size_t at = Home(key);
-    while (Current(buckets_[at]) && buckets_[at].key != key)
+    while (Current(BucketAt(at)) && BucketAt(at).key != key)
       at = (at + 1) & (kBuckets - 1);
-    Bucket& bucket = buckets_[at];
+    Bucket& bucket = BucketAt(at);
     if (Current(bucket)) {
       next_[static_cast<std::size_t>(bucket.last)] = indexed_;
       bucket.last = indexed_;
@@ -45,21 +51,21 @@ void AirportKeyIndex::CatchUp(const std::array<std::uint32_t, kLines>& keys, int
 }
 
 std::size_t AirportKeyIndex::Find(std::uint32_t airport) const {
-  for (std::size_t at = Home(airport); Current(buckets_[at]); at = (at + 1) & (kBuckets - 1)) {
-    if (buckets_[at].key == airport) return at;
+  for (std::size_t at = Home(airport); Current(BucketAt(at)); at = (at + 1) & (kBuckets - 1)) {
+    if (BucketAt(at).key == airport) return at;
   }
   return kBuckets;
 }
 
 int AirportKeyIndex::First(std::uint32_t key) const {
   const std::size_t at = Find(AirportOfKey(key));
-  return at < kBuckets ? buckets_[at].first : -1;
+  return at < kBuckets ? BucketAt(at).first : -1;
 }
 
 void AirportKeyIndex::ForgetAllButFirst(std::uint32_t key) {
   const std::size_t at = Find(AirportOfKey(key));
   if (at == kBuckets) return;
-  Bucket& bucket = buckets_[at];
+  Bucket& bucket = BucketAt(at);
   bucket.last = bucket.first;
   next_[static_cast<std::size_t>(bucket.first)] = -1;
 }

@@ -3,12 +3,15 @@
 // of its airport. An airport is the upper 27 bits of its key, the encoded ident; scenery compilers
 // differ in the low 5, so a caller that wants the exact key compares it. It follows
 // AirportKeyList lazily, up to the lines stored when it is asked, so it costs nothing in a run
-// without corrections and replacements. Static storage, all zero at start, no allocation.
+// without corrections and replacements. All zero at start; the buckets lie in pages of their own,
+// taken once and made real only when first written.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "base/zeroed_box.h"
 
 namespace hangarscan {
 
@@ -20,6 +23,8 @@ inline constexpr std::uint32_t AirportOfKey(std::uint32_t key) {
 class AirportKeyIndex {
  public:
   static constexpr int kLines = 2 * 50001;  // the airport table's entries
+
+  AirportKeyIndex();
 
   // Forgets every line, without touching the tables.
   void Clear();
@@ -51,7 +56,11 @@ class AirportKeyIndex {
 
   void WriteEveryBucketPage();
 
-  std::array<Bucket, kBuckets> buckets_;
+  using Buckets = std::array<Bucket, kBuckets>;
+  Bucket& BucketAt(std::size_t at) { return (*buckets_)[at]; }
+  const Bucket& BucketAt(std::size_t at) const { return (*buckets_)[at]; }
+
+  ZeroedBox<Buckets> buckets_;
   std::array<std::int32_t, kLines> next_;
   std::uint32_t run_;
   std::int32_t indexed_;
