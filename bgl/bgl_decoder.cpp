@@ -100,7 +100,7 @@ void BglDecoder::UseReadAhead(ReadAhead* readAhead) {
 
 std::size_t BglDecoder::Read(std::span<std::uint8_t> buffer) {
   if (cursor_.image == nullptr) return current_.Read(buffer.data(), buffer.size());
-  if (const auto bytes = cursor_.image->Find(cursor_.position, buffer.size())) {
+  if (const auto bytes = cursor_.image->Find(cursor_.position, buffer.size(), cursor_.region)) {
     std::copy(bytes->begin(), bytes->end(), buffer.begin());
     cursor_.position += bytes->size();
     cursor_.fileThere = false;

@@ -135,6 +135,7 @@ class BglDecoder {
     const FileImage* image = nullptr;
     std::uint64_t position = 0;
     bool fileThere = true;  // the file stands at `position`
+    int region = 0;         // of the image, the one read last
   };
 
   std::size_t Read(std::span<std::uint8_t> buffer);

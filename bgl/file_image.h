@@ -26,8 +26,10 @@ struct FileImage {
   const std::uint8_t* bytes = nullptr;  // in the buffer of whoever read them
 
   // The bytes a read of `count` at `offset` gives (fewer at the end of the file, none beyond
-  // it), when one region holds them all.
-  std::optional<std::span<const std::uint8_t>> Find(std::uint64_t offset, std::size_t count) const;
+  // it), when one region holds them all. `region` is looked at first, and becomes the one that
+  // held them: a file is read region by region.
+  std::optional<std::span<const std::uint8_t>> Find(std::uint64_t offset, std::size_t count,
+                                                    int& region) const;
 };
 
 }  // namespace hangarscan
