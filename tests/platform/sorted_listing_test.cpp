@@ -27,17 +27,25 @@ Listing ListOf(const std::string& folder) {
 
 TEST(SortedListingTest, NamesComeFoldedToCapitalsThenByTheirBytesWithoutDotEntries) {
   fixture::TempDir dir;
-  for (const char* file : {"b.bgl", "B2.bgl", "a.bgl", "_x.bgl", "Zz", "zA", "[q", "~t", "x", "X"})
+  for (const char* file : {"b.bgl", "B2.bgl", "a.bgl", "_x.bgl", "Zz", "zA", "[q", "~t"})
     fixture::WriteFile(dir.Join(file), {1});
   fs::create_directory(dir.Join("Sub"));
   fs::create_directory(dir.Join("aDir"));
-  const Listing expected = {{"a.bgl", false}, {"aDir", true}, {"b.bgl", false},  {"B2.bgl", false},
-                            {"Sub", true},    {"X", false},   {"x", false},      {"zA", false},
-                            {"Zz", false},    {"[q", false},  {"_x.bgl", false}, {"~t", false}};
+  const Listing expected = {{"a.bgl", false},  {"aDir", true}, {"b.bgl", false}, {"B2.bgl", false},
+                            {"Sub", true},     {"zA", false},  {"Zz", false},    {"[q", false},
+                            {"_x.bgl", false}, {"~t", false}};
   EXPECT_EQ(ListOf(dir.Path()), expected);
 }
 
 #ifndef _WIN32
+TEST(SortedListingTest, NamesThatDifferOnlyInCaseComeInTheOrderOfTheirBytes) {
+  fixture::TempDir dir;
+  for (const char* file : {"x.bgl", "X.bgl", "X.BGL"})
+    fixture::WriteFile(dir.Join(file), {1});
+  const Listing expected = {{"X.BGL", false}, {"X.bgl", false}, {"x.bgl", false}};
+  EXPECT_EQ(ListOf(dir.Path()), expected);
+}
+
 TEST(SortedListingTest, ALinkCountsAsWhatItPointsToAndADanglingOneAsAFile) {
   fixture::TempDir dir;
   fs::create_directory(dir.Join("Real"));
