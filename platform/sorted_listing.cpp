@@ -10,6 +10,7 @@
 #include <system_error>
 #else
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #endif
@@ -56,17 +57,22 @@ bool IsDirectory(DIR* folder, const dirent& entry) {
   return fstatat(dirfd(folder), entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The names as readdir gives them: a path object for each would cost more than the listing.
+// The names as readdir gives them: a path object for each would cost more than the listing. A
+// listing that fails part way is no listing: its end is not the folder's.
 bool ReadEntries(const std::string& folder, std::vector<Entry>& entries) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return false;
-  while (const dirent* entry = readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     Add(entries, std::string(name), IsDirectory(dir, *entry));
   }
+  const bool whole = errno == 0;
   closedir(dir);
-  return true;
+  return whole;
 }
 #endif
 
