@@ -2,12 +2,6 @@
 
 namespace hangarscan {
 
-// The buckets are written whole once the index is used: 2 MiB, one huge page where the system
-// has them, instead of 512 faults of 4 KiB on the walk's own thread.
-AirportKeyIndex::AirportKeyIndex() {
-  AdviseHugePages(buckets_->data(), sizeof(Buckets));
-}
-
 void AirportKeyIndex::Clear() {
   indexed_ = 0;
   // After four billion runs the marks come round again: only then are the buckets cleared.

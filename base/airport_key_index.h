@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "base/zeroed_box.h"
+#include "platform/zeroed_memory.h"
 
 namespace hangarscan {
 
@@ -24,8 +25,9 @@ class AirportKeyIndex {
  public:
   static constexpr int kLines = 2 * 50001;  // the airport table's entries
 
-  AirportKeyIndex();
-
+  // The buckets are written whole once the index is used: 2 MiB, one huge page where the system
+  // has them, instead of 512 faults of 4 KiB.
+  void UseHugePages() { AdviseHugePages(buckets_->data(), sizeof(Buckets)); }
   // Forgets every line, without touching the tables.
   void Clear();
   // Takes in keys[i] for the lines not yet taken in below `stored`.

@@ -76,6 +76,7 @@ Refresh::Refresh(const Installation& installation, Platform& platform, Host& hos
       options_(options),
       decoder_(*tables_, report_, pacer, options.decoder) {
   tables_->airportTable.UseHugePages();
+  tables_->keyIndex.UseHugePages();
 }
 
 // The scenery folder, then the folders found beyond it, each a source of its own. Found before

@@ -4,17 +4,12 @@
 
 #include <string>
 
-#include "bglwriter/bgl_writer.h"
 #include "platform/file_io.h"
+#include "tests/support/running_copy.h"
 #include "tests/support/test_env.h"
 
 namespace hangarscan {
 namespace {
-
-std::string ReadText(const std::string& path) {
-  const auto bytes = fixture::ReadFileBytes(path);
-  return {bytes.begin(), bytes.end()};
-}
 
 std::string WithCrLf(const std::string& text) {
   std::string converted;
@@ -55,13 +50,13 @@ TEST(TextOutFileTest, TextInPiecesOfEverySizeComesOutWholeWithCrLfHoweverTheWrit
       }
       if (ending == Ending::Flush) {
         ASSERT_TRUE(out.Flush());
-        EXPECT_EQ(ReadText(path), WithCrLf(text)) << "while the writer is open";
+        EXPECT_EQ(fixture::ReadText(path), WithCrLf(text)) << "while the writer is open";
       }
       if (ending == Ending::Close) {
         ASSERT_TRUE(out.Close());
       }
     }
-    EXPECT_EQ(ReadText(path), WithCrLf(text));
+    EXPECT_EQ(fixture::ReadText(path), WithCrLf(text));
   }
 }
 
