@@ -67,7 +67,7 @@ void Program::Refresh() {
   report.Follow(refresh.Tables());
   if (!refresh.Run()) return;
   const std::string path = ReportPath();
-  if (path.empty() || !report.Write(path))
+  if (path.empty() || !report.Write(path, pageReplacer_))
     host_.WriteLog("Unable to write refresh report: " + path + "\n");
 }
 

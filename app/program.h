@@ -14,6 +14,7 @@
 #include "base/airport_tables.h"
 #include "base/host.h"
 #include "env/installation.h"
+#include "platform/file_io.h"
 #include "platform/installation_lock.h"
 #include "platform/platform.h"
 #include "refresh/refresh.h"
@@ -77,6 +78,8 @@ class Program {
   ProgramHost host_{platform_, log_};
   std::optional<Installation> installation_;
   StatusPacer pacer_;
+  // The earlier report page is freed while the program goes on.
+  FileReplacer pageReplacer_;
   std::atomic<bool> refreshing_ = false;
 };
 

@@ -19,6 +19,7 @@
 #include "base/airport_tables.h"
 #include "base/host.h"
 #include "env/installation.h"
+#include "platform/file_io.h"
 #include "platform/platform.h"
 
 namespace hangarscan {
@@ -43,9 +44,9 @@ class RefreshReport : public Host {
   void OnDatabaseReplacing() override;
   void OnRefreshCompleted(const RefreshCounters& counters, float seconds, int errorCount) override;
 
-  // Writes the page to a temporary file beside `path` and renames it into place. False when
-  // any step failed; the temporary file is then removed and an earlier page left as it was.
-  bool Write(const std::string& path) const;
+  // Writes the page to a temporary file beside `path` and has `replacer` put it in place. False
+  // when any step failed; the temporary file is then removed and an earlier page left as it was.
+  bool Write(const std::string& path, FileReplacer& replacer) const;
 
   // What the page is made from.
   struct Source {

@@ -500,7 +500,7 @@ class PageWriter {
 
 }  // namespace
 
-bool RefreshReport::Write(const std::string& path) const {
+bool RefreshReport::Write(const std::string& path, FileReplacer& replacer) const {
   const std::string temporary = path + ".tmp";
   if (temporary.size() > kMaxPathLength) return false;
   TextOutFile file;
@@ -509,7 +509,7 @@ bool RefreshReport::Write(const std::string& path) const {
   PageWriter(*this, out).Write();
   const bool written = out.Finish();
   const bool closed = file.Close();
-  if (!written || !closed || !ReplaceFile(temporary, path)) {
+  if (!written || !closed || !replacer.Replace(temporary, path)) {
     RemoveFile(temporary);
     return false;
   }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #ifdef _WIN32
@@ -440,6 +441,31 @@ bool ReplaceFile(const std::string& source, const std::string& target) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else
   return std::rename(source.c_str(), target.c_str()) == 0;
+#endif
+}
+
+FileReplacer::~FileReplacer() {
+  Finish();
+}
+
+void FileReplacer::Finish() {
+  if (release_.joinable()) release_.join();
+}
+
+bool FileReplacer::Replace(const std::string& source, const std::string& target) {
+  Finish();
+#ifdef __linux__
+  const int held = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const bool replaced = ReplaceFile(source, target);
+  if (held < 0) return replaced;
+  try {
+    release_ = std::thread([held] { close(held); });
+  } catch (const std::system_error&) {
+    close(held);
+  }
+  return replaced;
+#else
+  return ReplaceFile(source, target);
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 // windows.h makes ReplaceFile a name for ReplaceFileA; here it is the project's own function.
 #ifdef ReplaceFile
@@ -137,5 +138,26 @@ bool IdentifyFolder(const std::string& path, FolderId& id);
 // rename elsewhere).
 bool ReplaceFile(const std::string& source, const std::string& target);
 bool RemoveFile(const std::string& path);
+
+// Replaces files as ReplaceFile does, and frees the replaced file beside the caller's next work.
+// On Linux, freeing a file's storage waits for the disk where the volume discards freed blocks at
+// once (a common mount option for SSDs and virtual disks), and a rename over a file frees it
+// then, unless the file is still open. So the replaced file is held open across the rename and
+// closed on a thread of its own; the next replacement, or the destruction, waits for that
+// thread. Elsewhere nothing is held.
+class FileReplacer {
+ public:
+  FileReplacer() = default;
+  FileReplacer(const FileReplacer&) = delete;
+  FileReplacer& operator=(const FileReplacer&) = delete;
+  ~FileReplacer();
+
+  bool Replace(const std::string& source, const std::string& target);
+
+ private:
+  void Finish();
+
+  std::thread release_;
+};
 
 }  // namespace hangarscan

@@ -51,7 +51,7 @@ bool WriteContent(TextOutFile& file, const AirportTables& tables) {
 }  // namespace
 
 bool WriteDatabaseFile(const std::string& path, const AirportTables& tables, Reporter& report,
-                       const std::function<void()>& meanwhile) {
+                       FileReplacer& replacer, const std::function<void()>& meanwhile) {
   const std::string temporary = path + ".tmp";
   report.Log("%s%s\n", "Opening file for writting: ", path.c_str());
 
@@ -81,7 +81,7 @@ bool WriteDatabaseFile(const std::string& path, const AirportTables& tables, Rep
   if (meanwhile) meanwhile();
   writer.join();
   const bool closed = file.Close();
-  if (!written || !closed || !ReplaceFile(temporary, path)) {
+  if (!written || !closed || !replacer.Replace(temporary, path)) {
     RemoveFile(temporary);
     ReportWriteFailure(report);
     return false;

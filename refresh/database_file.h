@@ -9,6 +9,7 @@
 
 #include "base/airport_tables.h"
 #include "base/reporter.h"
+#include "platform/file_io.h"
 
 namespace hangarscan {
 
@@ -16,8 +17,8 @@ namespace hangarscan {
 // log line when the file could not be opened or written; the error count is never changed.
 // Once the temporary file is held, `meanwhile` runs on the caller's thread while another thread
 // writes the lines into it: the old file is still whole until `meanwhile` returns. It must not
-// change the tables.
+// change the tables. `replacer` puts the new file in place of the old one.
 bool WriteDatabaseFile(const std::string& path, const AirportTables& tables, Reporter& report,
-                       const std::function<void()>& meanwhile = {});
+                       FileReplacer& replacer, const std::function<void()>& meanwhile = {});
 
 }  // namespace hangarscan

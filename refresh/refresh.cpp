@@ -179,7 +179,8 @@ bool Refresh::Run() {
   if (!EnoughAirports()) return false;
   // The host looks at the old database while the new one is written beside it.
   const auto replacing = [this] { report_.TheHost().OnDatabaseReplacing(); };
-  if (!WriteDatabaseFile(installation_.databasePath, *tables_, report_, replacing)) return false;
+  if (!WriteDatabaseFile(installation_.databasePath, *tables_, report_, replacer_, replacing))
+    return false;
   // Unsigned difference: right across the wrap of a 32-bit millisecond clock.
   const std::uint32_t elapsed = platform_.MillisecondClock() - start;
   const auto seconds = static_cast<float>(static_cast<double>(elapsed) / 1000.0);

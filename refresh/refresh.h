@@ -12,6 +12,7 @@
 #include "bgl/bgl_decoder.h"
 #include "bgl/read_ahead.h"
 #include "env/installation.h"
+#include "platform/file_io.h"
 #include "platform/platform.h"
 
 namespace hangarscan {
@@ -49,6 +50,8 @@ class Refresh {
   RefreshOptions options_;
   ZeroedBox<AirportTables> tables_;
   BglDecoder decoder_;
+  // The old database is freed while the program goes on after the refresh.
+  FileReplacer replacer_;
 };
 
 }  // namespace hangarscan

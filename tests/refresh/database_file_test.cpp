@@ -66,6 +66,8 @@ class DatabaseFileTest : public fixture::CoreTest {
     fixture::WriteFile(DatabasePath(), {kOldDatabase.begin(), kOldDatabase.end()});
   }
   bool TemporaryLeft() const { return std::filesystem::exists(DatabasePath() + ".tmp"); }
+
+  FileReplacer replacer;
 };
 
 TEST_F(DatabaseFileTest, WritesTheHeaderThenEveryStoredLineAsItIs) {
@@ -78,7 +80,7 @@ TEST_F(DatabaseFileTest, WritesTheHeaderThenEveryStoredLineAsItIs) {
   fixture::StoreTableLine(*tables, eighty);
   tables->counters.maxLineLength = 81;
 
-  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter, replacer));
 
   EXPECT_EQ(Database(), kHeader + "NBRLINE=3;MAXLINELENGHT=81;\r\n" +
                             "101234000567EGLL;Heathrow;United Kingdom;\x80"
@@ -97,7 +99,7 @@ TEST_F(DatabaseFileTest, WritesTheHeaderThenEveryStoredLineAsItIs) {
 
 TEST_F(DatabaseFileTest, TwelveThousandLinesGiveThreeLinesMoreInTheFile) {
   StoreNumbered(12345);
-  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter, replacer));
   const std::string file = Database();
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 12348);
   EXPECT_EQ(file.substr(kHeader.size(), 31), "NBRLINE=12345;MAXLINELENGHT=11;");
@@ -106,15 +108,15 @@ TEST_F(DatabaseFileTest, TwelveThousandLinesGiveThreeLinesMoreInTheFile) {
 
 TEST_F(DatabaseFileTest, AnEmptyTableWritesTheHeaderAlone) {
   Store({});
-  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter, replacer));
   EXPECT_EQ(Database(), kHeader + "NBRLINE=0;MAXLINELENGHT=0;\r\n");
 }
 
 TEST_F(DatabaseFileTest, ASecondRunReplacesTheFileWhole) {
   StoreNumbered(50);
-  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter, replacer));
   Store({"short\n"});
-  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter, replacer));
   EXPECT_EQ(Database(), kHeader + "NBRLINE=1;MAXLINELENGHT=6;\r\nshort\r\n");
 }
 
@@ -129,7 +131,7 @@ TEST_F(DatabaseFileTest, TheOldFileIsWholeWhileTheNewOneIsWrittenBesideIt) {
     held = TemporaryLeft();
   };
 
-  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter, meanwhile));
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter, replacer, meanwhile));
 
   EXPECT_EQ(seen, kOldDatabase);
   EXPECT_TRUE(held);
@@ -140,7 +142,7 @@ TEST_F(DatabaseFileTest, TheOldFileIsWholeWhileTheNewOneIsWrittenBesideIt) {
 TEST_F(DatabaseFileTest, AMissingBinFolderIsAnOpenFailure) {
   std::filesystem::remove(dir.Join("Bin"));
   Store({"a\n"});
-  EXPECT_FALSE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
+  EXPECT_FALSE(WriteDatabaseFile(DatabasePath(), *tables, reporter, replacer));
   const std::vector<PlatformEvent> expected = {
       {Kind::Log, BoxKind::Ok, "", "Opening file for writting: " + DatabasePath() + "\n"},
       kOpenFailureBox,
@@ -170,7 +172,7 @@ TEST_P(DatabaseFaultTest, KeepsTheOldDatabaseByteForByte) {
   StoreNumbered(3);
   ArmFileFault({fault.nth, true, fault.op});
 
-  EXPECT_FALSE(WriteDatabaseFile(DatabasePath(), *tables, reporter)) << fault.what;
+  EXPECT_FALSE(WriteDatabaseFile(DatabasePath(), *tables, reporter, replacer)) << fault.what;
 
   ArmFileFault({});
   EXPECT_EQ(Database(), kOldDatabase) << fault.what;
@@ -198,17 +200,17 @@ INSTANTIATE_TEST_SUITE_P(
 // new one, and no temporary file is left.
 TEST_F(DatabaseFileTest, AnyFailingOperationLeavesTheOldFileOrTheWholeNewOne) {
   StoreNumbered(3);
-  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter, replacer));
   const std::string written = Database();
   ArmFileFault({});
   PutOldDatabase();
-  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter));
+  ASSERT_TRUE(WriteDatabaseFile(DatabasePath(), *tables, reporter, replacer));
   const int operations = FileOpsSinceArmed();
 
   for (int nth = 1; nth <= operations; ++nth) {
     PutOldDatabase();
     ArmFileFault({nth});
-    const bool ok = WriteDatabaseFile(DatabasePath(), *tables, reporter);
+    const bool ok = WriteDatabaseFile(DatabasePath(), *tables, reporter, replacer);
     ArmFileFault({});
     EXPECT_EQ(Database(), ok ? written : kOldDatabase) << "operation " << nth;
     EXPECT_FALSE(TemporaryLeft()) << "operation " << nth;
@@ -227,7 +229,7 @@ TEST_F(DatabaseFileTest, PathsLongerThan259CharactersAreAnOpenFailure) {
     platform->events.clear();
     Store({"a\n"});
 
-    const bool ok = WriteDatabaseFile(database, *tables, reporter);
+    const bool ok = WriteDatabaseFile(database, *tables, reporter, replacer);
 
     EXPECT_EQ(ok, length == kMaxPathLength);
     const bool written =
