@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -212,9 +213,9 @@ class ReadAhead::Pool {
       : platform_(platform),
         folders_(folders.begin(), folders.end()),
         limits_(limits),
-        ring_(std::max<std::size_t>(limits.files, 1)),
-        refill_(std::max<std::size_t>(ring_.size() / 4, 1)),
-        buffer_(limits.budgetBytes, ring_.size()),
+        entries_(std::max<std::size_t>(limits.files, 1)),
+        refill_(std::max<std::size_t>(entries_ / 4, 1)),
+        buffer_(limits.budgetBytes, entries_),
         // Not cleared: a staged file touches only the pages its lines are written to.
         staged_(new StagedFile[static_cast<std::size_t>(std::max(limits.stagedFiles, 1))]) {
     for (int i = 0; i < std::max(limits.stagedFiles, 1); ++i)
@@ -278,13 +279,20 @@ class ReadAhead::Pool {
  private:
   class ScoutWalker;
 
-  Entry& At(std::uint64_t sequence) { return ring_[sequence % ring_.size()]; }
+  // An entry the listing reached.
+  Entry& At(std::uint64_t sequence) { return ring_[sequence % entries_]; }
+  // The place of the next entry to list; null while it holds an entry not yet given up.
+  Entry* PlaceToList() {
+    if (ring_.size() < entries_) return &ring_.emplace_back();
+    Entry& place = At(listed_);
+    return place.stage == Stage::Free ? &place : nullptr;
+  }
 
   // The scout, once it waits for the ring, goes on when a quarter of it is free, not at every
   // entry passed: one wake for many entries.
   bool RoomForScout() {
-    const Entry& next = At(listed_);
-    return next.stage == Stage::Free && listed_ - releasedUpTo_ + refill_ <= ring_.size();
+    return (ring_.size() < entries_ || At(listed_).stage == Stage::Free) &&
+           listed_ - releasedUpTo_ + refill_ <= entries_;
   }
 
   void Release(Entry& entry) {
@@ -425,7 +433,10 @@ class ReadAhead::Pool {
   std::condition_variable workWake_;
   std::condition_variable decoderWake_;
   std::condition_variable aheadWake_;  // threads that decode ahead, for a file and a staged one
-  std::vector<Entry> ring_;
+  std::size_t entries_;                // in the ring, at most
+  // Entries are made as the listing first reaches them, where they stay: a tree of few files
+  // makes few, and none is made on the caller's thread before the scout starts.
+  std::deque<Entry> ring_;
   std::size_t refill_;
   std::uint64_t listed_ = 0;        // entries the scout listed
   std::uint64_t nextToSurvey_ = 0;  // the next entry a reader surveys
@@ -486,13 +497,15 @@ void ReadAhead::Pool::Scout() {
 // Adds the next entry of the listing once there is room for it; false when stopping.
 bool ReadAhead::Pool::List(Entry::Kind kind, int folder, std::string_view path) {
   std::unique_lock lock(mutex_);
-  Entry& entry = At(listed_);
-  if (entry.stage != Stage::Free) {
+  Entry* place = PlaceToList();
+  if (place == nullptr) {
     scoutWaits_ = true;
     scoutWake_.wait(lock, [this] { return stopping_ || RoomForScout(); });
     scoutWaits_ = false;
+    place = &At(listed_);
   }
   if (stopping_) return false;
+  Entry& entry = *place;
   entry.sequence = listed_++;
   entry.kind = kind;
   entry.folder = folder;
@@ -620,11 +633,10 @@ void ReadAhead::Pool::Drain(ListingSink& sink) {
 // Waits for the file's reading or decoding ahead to be over, decoding others ahead meanwhile.
 ReadAhead::Taken ReadAhead::Pool::TakeEntry(std::string_view path, BglDecoder& decoder) {
   std::unique_lock lock(mutex_);
+  if (handedOver_ == 0) return {};
   const std::uint64_t current = handedOver_ - 1;
   Entry& entry = At(current);
-  if (handedOver_ == 0 || entry.sequence != current || entry.stage == Stage::Free ||
-      entry.path != path)
-    return {};
+  if (entry.sequence != current || entry.stage == Stage::Free || entry.path != path) return {};
   while (!stopping_ && !Over(entry)) {
     if (Entry* ahead = Decodable()) {
       DecodeEntry(lock, *ahead, decoder);
