@@ -29,7 +29,7 @@ Flow KeepCorrectionSlot(BglDecoder& d, BglAirportSlot& slot) {
   slot.runwayText[0] = '\0';
   slot.comText[0] = '\0';
   slot.ilsPending = 0;
-  if (++d.File().slotsInUse <= kMaxAirportSlotsInUse) return Flow::GoOn;
+  if (KeepSlot(d.File())) return Flow::GoOn;
   d.Report().Error("ERROR ! iAirpNmbrElevation > 800 - bypassing BGL see Log File !", "Error!",
                    "%s\n", "ERROR ! iAirpNmbr > 800 - bypassing BGL");
   return Flow::Abandon;

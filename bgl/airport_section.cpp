@@ -100,7 +100,7 @@ Flow StoreAirport(BglDecoder& d, BglAirportSlot& slot) {
   CopyText(slot.ident, TextOf(airport.identText));
   slot.ilsPending = airport.ilsFlag == 1 ? 1 : 0;
   slot.replacesAirport = airport.deletesAirport;
-  if (++d.File().slotsInUse <= kMaxAirportSlotsInUse) return Flow::GoOn;
+  if (KeepSlot(d.File())) return Flow::GoOn;
   d.Report().Error("ERROR ! iAirpNmbr > 800 - bypassing BGL see Log File !", "Error!", "%s\n",
                    "ERROR ! iAirpNmbr > 800 - bypassing BGL");
   return Flow::Abandon;

@@ -65,6 +65,8 @@ struct BglFileTables {
   std::int32_t ilsPlaceholderCount;  // ILS placeholders written into runway texts
 
   std::array<BglAirportSlot, kAirportSlots> airportSlots;
+  // The ident field of each slot in use, side by side: the name lists look airports up by it.
+  std::array<std::uint32_t, kAirportSlots> slotIdents;
   // Entries below IlsFragmentCount belong to the current file; the others hold stale text.
   std::array<IlsFragment, kIlsFragmentEntries> ilsFragments;
   AirportWork airport;  // the airport record being decoded
@@ -81,5 +83,13 @@ struct BglFileTables {
   // Texts the ILS substitution builds and the read-error report composes.
   std::array<char, kMessageScratchBytes> messageScratch;
 };
+
+// Keeps slot slotsInUse, filled, as the file's next airport. False when the file then holds more
+// airports than it may.
+inline bool KeepSlot(BglFileTables& file) {
+  const auto slot = static_cast<std::size_t>(file.slotsInUse);
+  file.slotIdents[slot] = AirportIdentField(file.airportSlots[slot]);
+  return ++file.slotsInUse <= kMaxAirportSlotsInUse;
+}
 
 }  // namespace hangarscan

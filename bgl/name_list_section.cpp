@@ -125,12 +125,13 @@ std::optional<std::string_view> NameAt(std::span<const std::uint8_t> data, std::
   const std::int64_t position = stringArea + valueOffset;
   if (valueOffset < 0 || position >= static_cast<std::int64_t>(data.size())) return std::nullopt;
   const auto rest = data.subspan(static_cast<std::size_t>(position));
-  const auto searched = rest.first(std::min(rest.size(), kMaxNameLength + 1));
-  const auto terminator = std::find(searched.begin(), searched.end(), 0);
-  if (terminator == searched.end() || std::find(searched.begin(), terminator, '\n') != terminator)
-    return std::nullopt;
-  return std::string_view(reinterpret_cast<const char*>(searched.data()),
-                          static_cast<std::size_t>(terminator - searched.begin()));
+  const std::string_view searched(reinterpret_cast<const char*>(rest.data()),
+                                  std::min(rest.size(), kMaxNameLength + 1));
+  const std::size_t length = searched.find('\0');
+  if (length == std::string_view::npos) return std::nullopt;
+  const std::string_view name = searched.substr(0, length);
+  if (name.find('\n') != std::string_view::npos) return std::nullopt;
+  return name;
 }
 
 // Where a name of the record's data lies in it.
@@ -175,10 +176,9 @@ std::string_view Pick(const NameListRecord& record, const NameTable& table, std:
 
 // The first of the file's airport slots with this ident, or -1.
 int FindSlot(const BglFileTables& file, std::uint32_t identField) {
-  for (int i = 0; i < file.slotsInUse; ++i) {
-    if (AirportIdentField(file.airportSlots[i]) == identField) return i;
-  }
-  return -1;
+  const auto end = file.slotIdents.begin() + file.slotsInUse;
+  const auto found = std::find(file.slotIdents.begin(), end, identField);
+  return found == end ? -1 : static_cast<int>(found - file.slotIdents.begin());
 }
 
 Flow ResolveEntry(BglDecoder& d, const NameListRecord& record,
