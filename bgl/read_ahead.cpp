@@ -4,7 +4,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -148,6 +148,34 @@ constexpr int kCachedReads = 12;
 // Files beyond the one the decoder has that are decoded ahead, at most.
 constexpr std::uint64_t kDecodedAhead = 64;
 
+// The listing's entries, in room taken once and made as the listing first reaches them, where
+// they stay: a tree of few files touches little of the room, none of it is touched on the
+// caller's thread before the scout starts, and all of it goes back at the end.
+class EntryRing {
+ public:
+  explicit EntryRing(std::size_t capacity)
+      : capacity_(std::max<std::size_t>(capacity, 1)), entries_(allocator_.allocate(capacity_)) {}
+  ~EntryRing() {
+    std::destroy_n(entries_, made_);
+    allocator_.deallocate(entries_, capacity_);
+  }
+  EntryRing(const EntryRing&) = delete;
+  EntryRing& operator=(const EntryRing&) = delete;
+
+  std::size_t Capacity() const { return capacity_; }
+  bool Full() const { return made_ == capacity_; }
+  // The entry of a place in the listing that was reached.
+  Entry& operator[](std::uint64_t sequence) { return entries_[sequence % capacity_]; }
+  // The next entry, in a place the listing has yet to reach; !Full() must hold.
+  Entry& Make() { return *std::construct_at(entries_ + made_++); }
+
+ private:
+  std::allocator<Entry> allocator_;
+  std::size_t capacity_;
+  Entry* entries_;
+  std::size_t made_ = 0;
+};
+
 // One buffer for every file read ahead, allocated once and used round and round: a file's bytes
 // are taken at the head in walk order and given back as the decoder passes the file, so no file
 // costs an allocation or fresh pages. Blocks are given back out of order only now and then; the
@@ -213,9 +241,9 @@ class ReadAhead::Pool {
       : platform_(platform),
         folders_(folders.begin(), folders.end()),
         limits_(limits),
-        entries_(std::max<std::size_t>(limits.files, 1)),
-        refill_(std::max<std::size_t>(entries_ / 4, 1)),
-        buffer_(limits.budgetBytes, entries_),
+        ring_(limits.files),
+        refill_(std::max<std::size_t>(ring_.Capacity() / 4, 1)),
+        buffer_(limits.budgetBytes, ring_.Capacity()),
         // Not cleared: a staged file touches only the pages its lines are written to.
         staged_(new StagedFile[static_cast<std::size_t>(std::max(limits.stagedFiles, 1))]) {
     for (int i = 0; i < std::max(limits.stagedFiles, 1); ++i)
@@ -279,11 +307,10 @@ class ReadAhead::Pool {
  private:
   class ScoutWalker;
 
-  // An entry the listing reached.
-  Entry& At(std::uint64_t sequence) { return ring_[sequence % entries_]; }
+  Entry& At(std::uint64_t sequence) { return ring_[sequence]; }
   // The place of the next entry to list; null while it holds an entry not yet given up.
   Entry* PlaceToList() {
-    if (ring_.size() < entries_) return &ring_.emplace_back();
+    if (!ring_.Full()) return &ring_.Make();
     Entry& place = At(listed_);
     return place.stage == Stage::Free ? &place : nullptr;
   }
@@ -291,8 +318,8 @@ class ReadAhead::Pool {
   // The scout, once it waits for the ring, goes on when a quarter of it is free, not at every
   // entry passed: one wake for many entries.
   bool RoomForScout() {
-    return (ring_.size() < entries_ || At(listed_).stage == Stage::Free) &&
-           listed_ - releasedUpTo_ + refill_ <= entries_;
+    return (!ring_.Full() || At(listed_).stage == Stage::Free) &&
+           listed_ - releasedUpTo_ + refill_ <= ring_.Capacity();
   }
 
   void Release(Entry& entry) {
@@ -433,10 +460,7 @@ class ReadAhead::Pool {
   std::condition_variable workWake_;
   std::condition_variable decoderWake_;
   std::condition_variable aheadWake_;  // threads that decode ahead, for a file and a staged one
-  std::size_t entries_;                // in the ring, at most
-  // Entries are made as the listing first reaches them, where they stay: a tree of few files
-  // makes few, and none is made on the caller's thread before the scout starts.
-  std::deque<Entry> ring_;
+  EntryRing ring_;
   std::size_t refill_;
   std::uint64_t listed_ = 0;        // entries the scout listed
   std::uint64_t nextToSurvey_ = 0;  // the next entry a reader surveys
