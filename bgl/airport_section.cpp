@@ -71,13 +71,26 @@ void ReportRecordBufferRefused(BglDecoder& d, std::size_t) {
                    "Error cNEWBufferRecordAirport allocation failed - bypassing BGL");
 }
 
+// The remainder where it lies in the file's bytes in memory, else read into `buffer`; none, after
+// the report, when the file is to be abandoned. One too large for the decoder's own buffer is
+// always read into the heap buffer, which counts it.
+std::optional<std::span<const std::uint8_t>> ReadRemainder(BglDecoder& d, std::size_t count,
+                                                           RecordBuffer& buffer) {
+  if (count <= d.File().recordBuffer.size()) {
+    if (const auto inPlace = d.ReadInPlace(count)) return inPlace;
+  }
+  const auto data = buffer.Take(count, "Runway section", ReportRecordBufferRefused);
+  if (!data) return std::nullopt;
+  if (buffer.OnHeap()) ++d.Counters().memoryExtensions;
+  if (!d.CheckedRead("Runway section", *data)) return std::nullopt;
+  return *data;
+}
+
 // The heap buffer of an oversized remainder lives until its walk ends.
 Remainder ReadAndWalkRemainder(BglDecoder& d, std::size_t count) {
   RecordBuffer buffer(d, d.File().recordBuffer);
-  const auto data = buffer.Take(count, "Runway section", ReportRecordBufferRefused);
+  const auto data = ReadRemainder(d, count, buffer);
   if (!data) return Remainder::Abandon;
-  if (buffer.OnHeap()) ++d.Counters().memoryExtensions;
-  if (!d.CheckedRead("Runway section", *data)) return Remainder::Abandon;
   if (const auto fault = FindBadSubRecord(*data)) {
     ReportBadSubRecord(d, *fault, data->size());
     return Remainder::Bypassed;

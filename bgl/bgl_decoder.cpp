@@ -132,6 +132,15 @@ bool BglDecoder::CheckedRead(std::string_view label, std::span<std::uint8_t> buf
   return false;
 }
 
+std::optional<std::span<const std::uint8_t>> BglDecoder::ReadInPlace(std::size_t count) {
+  if (cursor_.image == nullptr) return std::nullopt;
+  const auto bytes = cursor_.image->Find(cursor_.position, count, cursor_.region);
+  if (!bytes || bytes->size() != count) return std::nullopt;
+  cursor_.position += count;
+  cursor_.fileThere = false;
+  return bytes;
+}
+
 bool BglDecoder::Seek(std::uint64_t offset, std::string_view label) {
   if (MoveTo(offset)) return true;
   ReportReadError(label);

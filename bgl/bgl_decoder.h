@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -104,6 +105,9 @@ class BglDecoder {
   // where they hold them). False, after the read-error report naming `label`, when fewer arrived;
   // the caller then abandons the file.
   bool CheckedRead(std::string_view label, std::span<std::uint8_t> buffer);
+  // The next `count` bytes as they lie in the file's bytes in memory, read there without a copy;
+  // none, nothing read, where those do not hold them all: CheckedRead then reads them.
+  std::optional<std::span<const std::uint8_t>> ReadInPlace(std::size_t count);
   // Moves to an absolute offset; a failed seek is reported like a short read of `label`.
   bool Seek(std::uint64_t offset, std::string_view label);
   // Bytes from the current position to the end of the file.

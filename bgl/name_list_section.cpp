@@ -234,6 +234,10 @@ std::optional<NameListRecord> ReadRecord(BglDecoder& d, const SubSecPtr& subsect
   }
   const std::size_t dataSize = subsection.dataSize - kNameListHeaderBytes;
   if (dataSize == 0) return std::nullopt;  // a record without data ends the file silently
+  if (const auto inPlace = d.ReadInPlace(dataSize)) {
+    record.data = *inPlace;
+    return record;
+  }
   const std::span<std::uint8_t> data(d.File().nameListData.data(), dataSize);
   if (!d.CheckedRead("Namelist substructure", data)) return std::nullopt;
   record.data = data;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -270,6 +272,55 @@ TEST_F(BglFileTest, ASmallFileIsReadInOneOrTwoReads) {
     const std::vector<std::string> decoded = {"airport 1", "substitution", "names 2"};
     const std::vector<std::string> none = {"substitution"};
     EXPECT_EQ(gCalls, c.types.size() == 3 ? decoded : none);
+    EXPECT_EQ(DecoderErrorCount(), 0);
+  }
+}
+
+// What an airport handler reads of its section's data: eight bytes where they lie in memory
+// when they do, then eight read as usual, then a read in place that asks beyond the file.
+struct DataRead {
+  bool inPlace = false;
+  std::vector<std::uint8_t> bytes;
+  bool beyondTheFileInPlace = true;
+};
+DataRead gDataRead;
+
+Flow ReadDataInPlace(BglDecoder& decoder, int index) {
+  if (decoder.ReadSubSecPtrTable(index, "table") == Flow::Abandon ||
+      !decoder.Seek(decoder.File().subSecPtrs[0].fileOffset, "data"))
+    return Flow::Abandon;
+  std::array<std::uint8_t, 8> head{};
+  const auto inPlace = decoder.ReadInPlace(head.size());
+  gDataRead.inPlace = inPlace.has_value();
+  if (inPlace) {
+    std::copy(inPlace->begin(), inPlace->end(), head.begin());
+  } else if (!decoder.CheckedRead("head", head)) {
+    return Flow::Abandon;
+  }
+  std::array<std::uint8_t, 8> tail{};
+  if (!decoder.CheckedRead("tail", tail)) return Flow::Abandon;
+  gDataRead.bytes.assign(head.begin(), head.end());
+  gDataRead.bytes.insert(gDataRead.bytes.end(), tail.begin(), tail.end());
+  gDataRead.beyondTheFileInPlace = decoder.ReadInPlace(1u << 20).has_value();
+  return Flow::GoOn;
+}
+
+TEST_F(BglFileTest, BytesInMemoryAreReadInPlaceAndTheNextReadGoesOnAfterThem) {
+  fixture::UseSections reading{parts,
+                               {ReadDataInPlace, RecordIls, RecordSubstitution, RecordNameList}};
+  std::vector<std::uint8_t> data(16);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<std::uint8_t>(0xA0 + i);
+  for (const bool small : {true, false}) {
+    SCOPED_TRACE(small ? "a small file, in memory" : "a large file, read as it goes");
+    gDataRead = {};
+    BglFile file = SectionsOfTypes({5, 3});
+    file.Sections()[1].Add(1, data);
+    if (!small) file.Sections()[0].Add(1, std::vector<std::uint8_t>(BglDecoder::kSmallFileBytes));
+    Decoder().DecodeFile(Write("a.bgl", file));
+    EXPECT_EQ(gDataRead.inPlace, small);
+    EXPECT_EQ(gDataRead.bytes, data);
+    EXPECT_FALSE(gDataRead.beyondTheFileInPlace);
     EXPECT_EQ(DecoderErrorCount(), 0);
   }
 }
