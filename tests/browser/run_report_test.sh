@@ -15,6 +15,7 @@
 #                           [--shots DIR]
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 source "$scripts/lib.sh"
+source "$(dirname "$0")/../support/keep_evidence.sh"
 
 exe="" generator="" work="" shots=""
 while [ $# -gt 0 ]; do
@@ -29,8 +30,22 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$exe" ] && [ -n "$generator" ] && [ -n "$work" ] || { echo "missing argument" >&2; exit 2; }
 
+failed=""
 fail() {
   echo "FAIL: $*" >&2
+  # Kept once, by the test's own shell.
+  if [ "$BASHPID" = "$$" ] && [ -z "$failed" ] && [ -n "$work" ]; then
+    failed=yes
+    evidence_folder report_browser
+    keep_evidence log.txt "$work/sample/WingsteadP3D/log.txt" chromium.log "$work/chromium.log" \
+      checks.txt "$work/checks.txt"
+    local file
+    for file in "$work"/console-*.txt "$work"/*.html "$work"/*.db; do
+      keep_evidence "$(basename "$file")" "$file"
+    done
+    echo "failure: $*" >"$evidence_dir/failure.txt"
+    show_evidence
+  fi
   exit 1
 }
 step() { echo "== $*"; }
@@ -84,7 +99,7 @@ browse --dump-dom "file://$work/first.html" >"$work/first-dom.html" ||
 browse --dump-dom "file://$work/second.html" >"$work/second-dom.html" ||
   fail "Chromium could not open the second report; see $work/chromium.log"
 
-python3 - "$work" <<'PYTHON' || fail "the reports' DOM is not what the refreshes wrote"
+python3 - "$work" 2>"$work/checks.txt" <<'PYTHON' ||
 import collections
 import html.parser
 import sys
@@ -179,6 +194,7 @@ print(f"map: {second.points} airports drawn in {second.drawn_in} ms; added: {len
       "Coastal Field")
 sys.exit(1 if failures else 0)
 PYTHON
+  { cat "$work/checks.txt" >&2; fail "the reports' DOM is not what the refreshes wrote"; }
 
 if [ -n "$shots" ]; then
   step "screenshots"

@@ -7,9 +7,9 @@
 #     refresh button while the first message box is open must not start another, every box is
 #     answered with Enter, the log's closing line is awaited; the window's status text (read by
 #     the probe) must be the POSIX build's at start-up, while the first box holds the refresh and
-#     at its end; without the broken file a second refresh must end without errors; then the
-#     about box is opened from the system menu, "Open log" is pressed, and Escape ends the
-#     program;
+#     at its end, and as many boxes must be answered as the POSIX build showed; without the
+#     broken file a second refresh must end without errors; then the about box is opened from
+#     the system menu, "Open log" is pressed, and Escape ends the program;
 #  4. its database must equal the reference byte for byte, its log of the first refresh line for
 #     line (header, paths and durations aside);
 #  5. a long refresh (50,000 airports in 10,000 files, 20,000 other files): while it runs the window must answer the probe's message
@@ -19,12 +19,15 @@
 #  6. a second installation without configuration: the Yes/No box is answered No and the window
 #     must close by itself.
 # Screenshots of the main window at start-up and after the refresh without errors, and of the
-# about box, are kept.
+# about box, are kept. A failure keeps its evidence in build/test-failures/gui-<time>/: the
+# logs of the program, of Wine and of the X server, the boxes the probe watched open and close,
+# the outcome line and the status text last read, and a screenshot of the display.
 #
 # usage: run_gui_test.sh --exe WIN_EXE --probe GUI_PROBE_EXE --posix-exe POSIX_EXE
 #                        --generator MAKE_SAMPLE_SCENERY --work DIR [--shots DIR]
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 source "$scripts/lib.sh"
+source "$(dirname "$0")/../support/keep_evidence.sh"
 
 exe="" probe_exe="" posix_exe="" generator="" work="" shots=""
 while [ $# -gt 0 ]; do
@@ -42,9 +45,33 @@ done
 [ -n "$exe" ] && [ -n "$probe_exe" ] && [ -n "$posix_exe" ] && [ -n "$generator" ] && [ -n "$work" ] ||
   { echo "missing argument" >&2; exit 2; }
 
+# What the run had come to, for the evidence of a failure.
+outcome="" last_status="" boxes_answered=0
+failed=""
 fail() {
   echo "FAIL: $*" >&2
+  # Kept once, by the test's own shell, while the display is still up.
+  if [ "$BASHPID" = "$$" ] && [ -z "$failed" ] && [ -n "$work" ]; then
+    failed=yes
+    keep_gui_evidence "$*"
+  fi
   exit 1
+}
+keep_gui_evidence() {
+  evidence_folder gui
+  keep_evidence log.txt "$work/win/Addon/log.txt" long-refresh-log.txt "$work/big/win/Addon/log.txt" \
+    wine.txt "$work/wine.txt" wine-session.log "${WINEPREFIX:-}.log" xvfb.log "$work/xvfb.log" \
+    boxes.txt "$work/boxes.txt" posix-console.txt "$work/posix-console.txt"
+  {
+    echo "failure: $1"
+    echo "outcome line found: ${outcome:-(none)}"
+    echo "last status text read: ${last_status:-(none)}"
+    echo "boxes answered by the test: $boxes_answered"
+  } >"$evidence_dir/failure.txt"
+  if [ -n "${DISPLAY:-}" ]; then
+    import -silent -window root "$evidence_dir/screen.png" 2>/dev/null || true
+  fi
+  show_evidence
 }
 step() { echo "== $*"; }
 
@@ -96,13 +123,17 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 # Without a window manager, Wine activates a window when it is clicked: raise it, click its
 # caption, and give it the keyboard.
 activate() {
-  local id WIDTH HEIGHT X Y SCREEN
+  local id
   id=$(window "$1")
   [ -n "$id" ] || fail "no window named $1"
-  xdotool windowraise "$id"
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  xdotool mousemove --window "$id" $((WIDTH / 2)) 8 click 1
-  xdotool windowfocus --sync "$id"
+  activate_window "$id"
+}
+activate_window() {
+  local WIDTH HEIGHT X Y SCREEN
+  xdotool windowraise "$1"
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --window "$1" $((WIDTH / 2)) 8 click 1
+  xdotool windowfocus --sync "$1"
   sleep 0.3
 }
 press() {
@@ -164,7 +195,8 @@ final_status=$(status_lines | tail -n 1)
 
 # --- The Wine session on a virtual display --------------------------------------------------
 step "virtual display and Wine session"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# Without auto-repeat (-r): a key whose release reaches a busy server late is still pressed once.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -r 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_for 20 "the virtual display" test -s "$work/display"
 export DISPLAY=":$(head -n 1 "$work/display")"
@@ -226,16 +258,25 @@ echo "window $ping"
 activate "$main_title"
 shoot "$main_title" main-window.png
 
+# Every box of the program, as it opens and closes, seen from inside Wine: what tells a box the
+# test's polls missed from one that never opened.
+timeout 1200 wine "$probe_exe" watch </dev/null >"$work/boxes.txt" 2>>"$work/wine.txt" &
+wait_for 60 "the watch of the boxes" log_has "$work/boxes.txt" "watching"
 press "$main_title" Return
 outcome_lines=("Completed in" "Completed WITH ERROR!" "Error no data extracted from BGL"
   "ERROR, there was less than" "Error unable to open file IcaoDbWgdV4.db"
   "Error while writting file IcaoDbWgdV4.db")
 box='^(ERROR|Error.*)$'
+answered=" "
+answer_box() {  # the box's window; each box is counted once, however many polls it stays
+  [[ "$answered" == *" $1 "* ]] || { answered+="$1 "; boxes_answered=$((boxes_answered + 1)); }
+  activate_window "$1"
+  xdotool key --delay 100 Return
+}
 answer_boxes() {  # true once no box is open; every box is answered with Enter
-  if has_window "$box"; then
-    press "$box" Return
-    return 1
-  fi
+  local id
+  id=$(window "$box")
+  [ -z "$id" ] || { answer_box "$id"; return 1; }
 }
 # The program started again on the same installation while a box holds the refresh: it ends by
 # itself, bringing the running window to the front, and leaves the log as it was.
@@ -248,30 +289,51 @@ start_again() {
   echo "started again: it ended, the log as it was"
 }
 poked=""
+# One look at the windows a poll decides both whether the first box is held for the checks
+# below and whether a box is answered: a box that opens between two looks is never answered
+# unseen.
 refresh_ended() {
-  local line
-  # While the run's first box is open the main window still takes clicks: a second refresh
-  # asked for then must be ignored.
-  if [ -z "$poked" ] && has_window "$box"; then
-    expect_status 5 "$box_status"
-    click_refresh_button
-    start_again
-    poked=yes
+  local id line
+  id=$(window "$box")
+  if [ -n "$id" ]; then
+    # While the run's first box is open the main window still takes clicks: a second refresh
+    # asked for then must be ignored.
+    if [ -z "$poked" ]; then
+      expect_status 5 "$box_status"
+      click_refresh_button
+      start_again
+      poked=yes
+    fi
+    answer_box "$id"
     return 1
   fi
-  answer_boxes || return 1
   for line in "${outcome_lines[@]}"; do
-    if log_has "$win_log" "$line"; then return 0; fi
+    if log_has "$win_log" "$line"; then
+      outcome=$line
+      return 0
+    fi
   done
   return 1
 }
 wait_for 900 "the refresh to end" refresh_ended
+echo "outcome line: $outcome"
 if log_has "$win_log" "Completed"; then
   wait_for 30 "the summary" log_has "$win_log" "Nbr of memory extension required:"
 fi
 sleep 0.5
 wait_for 30 "the last box to close" answer_boxes
-[ -n "$poked" ] || fail "no box opened during the refresh"
+if [ -z "$poked" ]; then
+  if grep -q ": box opened:" "$work/boxes.txt"; then
+    fail "a box opened and was not seen: the refresh ended with \"$outcome\", the test" \
+      "answered no box, the watch saw: $(tr '\n' ';' <"$work/boxes.txt")"
+  fi
+  fail "the refresh ended with \"$outcome\" before any box opened"
+fi
+boxes_expected=$(grep -c '^\.------ ' "$work/posix-console.txt")
+[ "$boxes_answered" -eq "$boxes_expected" ] ||
+  fail "$boxes_answered boxes answered, $boxes_expected expected as the POSIX build showed;" \
+    "the watch saw: $(tr '\n' ';' <"$work/boxes.txt")"
+echo "boxes answered: $boxes_answered, as the POSIX build showed"
 expect_status 30 "$final_status"
 starts=$(grep -c "Refresh database starting..." "$win_log")
 [ "$starts" -eq 1 ] || fail "$starts refreshes started, one expected"
