@@ -1,11 +1,40 @@
 # Sourced by the tests that drive Hangarscanv4.exe under Wine on a virtual X display: the
 # display, the Wine prefix and its session, the program's windows found by title and given
-# keys, the status text read by the probe, and sample installations. The sourcing script sets
-# `work` (its folder of files) and `probe_exe` (gui_probe), and defines `fail`.
+# keys, the status text read by the probe, sample installations, and the evidence a failure
+# keeps. The sourcing script sets `work` (its folder of files), `probe_exe` (gui_probe) and
+# `gui_test` (its name), and may define `test_evidence`, which keeps its own files with
+# keep_evidence, and `failure_facts`, which prints what its run had come to.
 gui_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/keep_evidence.sh"
 main_title='^WingsteadP3Dv4 - Extract Airport'
 
 step() { echo "== $*"; }
+
+# The first failure, in the test's own shell, keeps its evidence while the display is still up.
+failed="" last_status=""
+fail() {
+  echo "FAIL: $*" >&2
+  if [ "$BASHPID" = "$$" ] && [ -z "$failed" ] && [ -n "$work" ]; then
+    failed=yes
+    keep_gui_evidence "$*"
+  fi
+  exit 1
+}
+keep_gui_evidence() {
+  evidence_folder "$gui_test"
+  keep_evidence wine.txt "$work/wine.txt" wine-session.log "${WINEPREFIX:-}.log" \
+    xvfb.log "$work/xvfb.log" posix-console.txt "$work/posix-console.txt"
+  if declare -F test_evidence >/dev/null; then test_evidence; fi
+  {
+    echo "failure: $1"
+    echo "last status text read: ${last_status:-(none)}"
+    if declare -F failure_facts >/dev/null; then failure_facts; fi
+  } >"$evidence_dir/failure.txt"
+  if [ -n "${DISPLAY:-}" ]; then
+    import -silent -window root "$evidence_dir/screen.png" 2>/dev/null || true
+  fi
+  show_evidence
+}
 
 require_gui_tools() {
   local tool
@@ -72,7 +101,9 @@ open_gui_prefix() {
 }
 xvfb_pid=""
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # Without auto-repeat (-r): a key whose release reaches a busy server late is pressed once.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -r 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_for 20 "the virtual display" test -s "$work/display"
   export DISPLAY=":$(head -n 1 "$work/display")"

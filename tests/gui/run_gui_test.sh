@@ -27,7 +27,6 @@
 #                        --generator MAKE_SAMPLE_SCENERY --work DIR [--shots DIR]
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 source "$scripts/lib.sh"
-source "$(dirname "$0")/../support/keep_evidence.sh"
 
 exe="" probe_exe="" posix_exe="" generator="" work="" shots=""
 while [ $# -gt 0 ]; do
@@ -45,102 +44,32 @@ done
 [ -n "$exe" ] && [ -n "$probe_exe" ] && [ -n "$posix_exe" ] && [ -n "$generator" ] && [ -n "$work" ] ||
   { echo "missing argument" >&2; exit 2; }
 
+gui_test=gui
 # What the run had come to, for the evidence of a failure.
-outcome="" last_status="" boxes_answered=0
-failed=""
-fail() {
-  echo "FAIL: $*" >&2
-  # Kept once, by the test's own shell, while the display is still up.
-  if [ "$BASHPID" = "$$" ] && [ -z "$failed" ] && [ -n "$work" ]; then
-    failed=yes
-    keep_gui_evidence "$*"
-  fi
-  exit 1
-}
-keep_gui_evidence() {
-  evidence_folder gui
+outcome="" boxes_answered=0
+test_evidence() {
   keep_evidence log.txt "$work/win/Addon/log.txt" long-refresh-log.txt "$work/big/win/Addon/log.txt" \
-    wine.txt "$work/wine.txt" wine-session.log "${WINEPREFIX:-}.log" xvfb.log "$work/xvfb.log" \
-    boxes.txt "$work/boxes.txt" posix-console.txt "$work/posix-console.txt"
-  {
-    echo "failure: $1"
-    echo "outcome line found: ${outcome:-(none)}"
-    echo "last status text read: ${last_status:-(none)}"
-    echo "boxes answered by the test: $boxes_answered"
-  } >"$evidence_dir/failure.txt"
-  if [ -n "${DISPLAY:-}" ]; then
-    import -silent -window root "$evidence_dir/screen.png" 2>/dev/null || true
-  fi
-  show_evidence
+    boxes.txt "$work/boxes.txt"
 }
-step() { echo "== $*"; }
+failure_facts() {
+  echo "outcome line found: ${outcome:-(none)}"
+  echo "boxes answered by the test: $boxes_answered"
+}
+source "$(dirname "$0")/gui_session.sh"
 
-for tool in Xvfb xdotool import convert wine wineserver; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps test installs it)"
-done
+require_gui_tools
 [ -f "$exe" ] || fail "no Windows program at $exe"
 [ -f "$probe_exe" ] || fail "no probe at $probe_exe (build the windows preset)"
 [ -x "$posix_exe" ] || fail "no POSIX build at $posix_exe (build the posix preset first)"
 [ -x "$generator" ] || fail "no sample generator at $generator (build the posix preset first)"
 
-# A prefix of its own, so the other Windows tests' Wine session is left alone; one run at a time.
-export WINEDEBUG=-all
-# No menu entries or file associations in $HOME: the tests leave nothing outside build/.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d"
-export WINEPREFIX="${HANGARSCAN_GUI_PREFIX:-$(dirname "$scripts")/build/wine/gui}"
-mkdir -p "$(dirname "$WINEPREFIX")"
-exec 9>"$WINEPREFIX.lock"
-flock -w 900 9 || fail "another GUI test holds $WINEPREFIX.lock"
-
+open_gui_prefix
 work=$(realpath -m "$work")
 rm -rf "$work"
 mkdir -p "$work"
-xvfb_pid=""
-cleanup() {
-  HANGARSCAN_WINE_PREFIX=$WINEPREFIX "$scripts/wine-session" stop
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-}
-trap cleanup EXIT
+trap stop_display_and_session EXIT
 trap 'exit 1' HUP INT TERM
 
-# Waits up to $1 seconds for the command that follows the description $2 to succeed.
-wait_for() {
-  local deadline=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
-    sleep 0.2
-  done
-}
-window() { xdotool search --name "$1" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(window "$1")" ]; }
-no_window() { [ -z "$(window "$1")" ]; }
-log_has() { [ -f "$1" ] && grep -qF -- "$2" "$1"; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
-# Without a window manager, Wine activates a window when it is clicked: raise it, click its
-# caption, and give it the keyboard.
-activate() {
-  local id
-  id=$(window "$1")
-  [ -n "$id" ] || fail "no window named $1"
-  activate_window "$id"
-}
-activate_window() {
-  local WIDTH HEIGHT X Y SCREEN
-  xdotool windowraise "$1"
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove --window "$1" $((WIDTH / 2)) 8 click 1
-  xdotool windowfocus --sync "$1"
-  sleep 0.3
-}
-press() {
-  activate "$1"
-  shift
-  xdotool key --delay 100 "$@"
-}
 # The refresh button lies centred across the window, 55.5 of the dialog's 127 units down its
 # client area (below a caption and frame of about 24 pixels).
 click_refresh_button() {
@@ -158,13 +87,6 @@ shoot() {
 }
 
 # --- The sample installations -------------------------------------------------------------
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-make_install() {  # folder, program, Prepar3D root as the program writes it
-  mkdir -p "$1/Utilities" "$1/Bin"
-  cp "$2" "$1/Utilities/"
-  printf 'P3DROOTDIR=%s\r\n' "$3" >"$1/Bin/Prepar3DPathv4.cfg"
-}
-
 step "sample scenery"
 # Generated airports enough for a database, and among them (walked after about half of them) a
 # BGL file cut short, which each build reports with a box and a log line naming its path, and
@@ -195,55 +117,8 @@ final_status=$(status_lines | tail -n 1)
 
 # --- The Wine session on a virtual display --------------------------------------------------
 step "virtual display and Wine session"
-# Without auto-repeat (-r): a key whose release reaches a busy server late is still pressed once.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -r 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 20 "the virtual display" test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
-new_prefix=""
-[ -f "$WINEPREFIX/system.reg" ] || new_prefix=yes
-session() {
-  HANGARSCAN_WINE_PREFIX=$WINEPREFIX "$scripts/wine-session" "$1" ||
-    fail "the Wine session did not $1, see $WINEPREFIX.log"
-}
-session start
-if [ -n "$new_prefix" ]; then
-  # Wine's own fonts, and the dialog font as Windows maps it, so the windows look as they will.
-  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-fi
-wine_quietly() {  # seconds, description, command...
-  local seconds=$1 what=$2
-  shift 2
-  timeout "$seconds" "$@" </dev/null >>"$work/wine.txt" 2>&1 ||
-    fail "$what failed with status $?, see $work/wine.txt"
-}
-# Without a window manager every window close would wait 2 s unless Wine manages none.
-wine_quietly 120 "wine reg add (X11 Driver)" \
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
-wine_quietly 120 "wine reg add (FontSubstitutes)" \
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-  /v 'MS Shell Dlg' /d 'MS Sans Serif' /f
-
-main_title='^WingsteadP3Dv4 - Extract Airport'
-start_program() {  # install folder; sets program_pid
-  wine "$1/Utilities/Hangarscanv4.exe" </dev/null >>"$work/wine.txt" 2>&1 &
-  program_pid=$!
-}
-# The main window's status text, read from outside by the probe.
-status_text() { timeout 60 wine "$probe_exe" status </dev/null 2>>"$work/wine.txt"; }
-status_is() {
-  last_status=$(status_text) || last_status="(no answer from the probe)"
-  [ "$last_status" = "$1" ]
-}
-expect_status() {  # seconds, the text
-  local deadline=$((SECONDS + $1))
-  until status_is "$2"; do
-    [ "$SECONDS" -lt "$deadline" ] ||
-      fail "the status text is \"$last_status\", \"$2\" expected"
-    sleep 0.2
-  done
-  echo "status text: $2"
-}
+start_display
+start_gui_session
 
 # --- A refresh in the window ----------------------------------------------------------------
 step "refresh in the window"

@@ -29,10 +29,8 @@ done
 [ -n "$zip" ] && [ -n "$probe_exe" ] && [ -n "$posix_exe" ] && [ -n "$generator" ] && [ -n "$work" ] ||
   { echo "missing argument" >&2; exit 2; }
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+gui_test=package
+test_evidence() { keep_evidence log.txt "$work/win/Addon/log.txt"; }
 source "$root/tests/gui/gui_session.sh"
 
 require_gui_tools
@@ -87,7 +85,7 @@ win_log="$work/win/Addon/log.txt"
 start_program "$work/win/Addon"
 wait_for 120 "the main window" has_window "$main_title"
 wait_for 30 "the end of installation discovery" log_has "$win_log" "Init completed, ready to use OK."
-build_date=$(date -u -d "@$(git -C "$root" log -1 --format=%ct)" '+%b %d %Y')
+build_date=$(date -u -d "@$(git -C "$root" log -1 --format=%ct)" '+%b %e %Y')
 header=$(sed -n 3p "$win_log" | tr -d '\r')
 [ "$header" = "Utility Hangarscan for WingsteadP3Dv4 ver. $build_date " ] ||
   fail "the log's first line is \"$header\", the commit's day $build_date expected"
