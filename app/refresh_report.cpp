@@ -23,6 +23,10 @@ void RefreshReport::OnBglDecoded(std::string_view /*path*/) {
   if (!sources_.empty()) ++sources_.back().bglFiles;
 }
 
+void RefreshReport::OnBglSkipped(std::string_view logText) {
+  if (!sources_.empty()) sources_.back().skippedFiles.emplace_back(TrimBlanks(logText));
+}
+
 void RefreshReport::OnAirportLine(const AirportLineEvent& line) {
   const bool known = line.source >= 0 && static_cast<std::size_t>(line.source) < sources_.size();
   Source* source = known ? &sources_[static_cast<std::size_t>(line.source)] : nullptr;

@@ -38,6 +38,7 @@ class RefreshReport : public Host {
 
   void OnSourceBegins(const SourceStart& source) override;
   void OnBglDecoded(std::string_view path) override;
+  void OnBglSkipped(std::string_view logText) override;
   void OnAirportLine(const AirportLineEvent& line) override;
   void OnError(std::string_view logText) override;
   void OnSourceSkipped(std::string_view logText) override;
@@ -58,6 +59,7 @@ class RefreshReport : public Host {
     int replaced = 0;
     int corrections = 0;
     int errors = 0;
+    std::vector<std::string> skippedFiles = {};  // as logged, without the line end
   };
   struct Error {
     int source;

@@ -1,13 +1,16 @@
 // The page of the refresh report: one HTML file with its style and script inside, nothing
 // fetched from anywhere. Sections, tables and the canvas carry the ids that tests and users'
-// scripts read: run, sources, changes (tables added, removed, changed, the ident first in each
-// row), map (the canvas gets data-points, the number of airports drawn) and errors.
+// scripts read: run, sources (the table source-list, the list skipped, in which the files each
+// source passed over are a list skipped-files whose data-source is the source's number), changes
+// (tables added, removed, changed, the ident first in each row), map (the canvas gets
+// data-points, the number of airports drawn) and errors.
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/refresh_report.h"
 #include "app/report_text.h"
@@ -349,17 +352,40 @@ class PageWriter {
       ++index;
     }
     out_ << "</tbody>\n</table>\n<h3>Skipped</h3>\n";
-    if (r_.Skipped().empty()) {
+    if (NothingSkipped()) {
       out_ << "<p id=\"skipped\">None.</p>\n";
     } else {
       out_ << "<ul id=\"skipped\">\n";
-      for (const std::string& text : r_.Skipped()) {
-        out_ << "<li class=\"path\">";
-        out_.Html(text, TextBytes::System) << "</li>\n";
-      }
+      SkippedItems(r_.Skipped());
+      for (std::size_t i = 0; i < r_.Sources().size(); ++i)
+        SkippedFiles(static_cast<int>(i));
       out_ << "</ul>\n";
     }
     out_ << "</section>\n";
+  }
+
+  bool NothingSkipped() const {
+    return r_.Skipped().empty() &&
+           std::all_of(r_.Sources().begin(), r_.Sources().end(),
+                       [](const RefreshReport::Source& s) { return s.skippedFiles.empty(); });
+  }
+
+  void SkippedItems(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+      out_ << "<li class=\"path\">";
+      out_.Html(text, TextBytes::System) << "</li>\n";
+    }
+  }
+
+  // The files a source passed over, under its number and name as the table shows them.
+  void SkippedFiles(int source) {
+    const RefreshReport::Source& s = r_.Sources()[static_cast<std::size_t>(source)];
+    if (s.skippedFiles.empty()) return;
+    out_ << "<li>" << source + 1 << " <span class=\"kind k" << KindIndex(s.kind) << "\">";
+    SourceName(source);
+    out_ << "</span>\n<ul class=\"skipped-files\" data-source=\"" << source + 1 << "\">\n";
+    SkippedItems(s.skippedFiles);
+    out_ << "</ul></li>\n";
   }
 
   void AirportRow(int line, std::string_view what) {

@@ -30,6 +30,9 @@ class Reporter {
       HS_PRINTF_FORMAT(4, 5);
   // One more error and its log line, for reports whose box follows the line.
   void LogError(const char* logFormat, ...) HS_PRINTF_FORMAT(2, 3);
+  // A BGL file passed over as the simulator passes it over: its log line, which the host also
+  // hears as the file's skip; no box, no error.
+  void SkipBgl(const char* logFormat, ...) HS_PRINTF_FORMAT(2, 3);
 
  private:
   // Formats into a buffer of the stack, or of the heap for the rare longer line, and hands the

@@ -60,6 +60,7 @@ class UnheardHost final : public Host {
   void WriteLog(std::string_view /*text*/) override { said_ = true; }
   void ShowStatus(std::string_view /*text*/) override { said_ = true; }
   void OnError(std::string_view /*logText*/) override { said_ = true; }
+  void OnBglSkipped(std::string_view /*logText*/) override { said_ = true; }
 
   // Whether anything was said since the last call.
   bool TakeSaid() { return std::exchange(said_, false); }

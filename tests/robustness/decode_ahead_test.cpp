@@ -1,7 +1,8 @@
 // Files decoded ahead wait for their turn: a walk whose files were all decoded ahead before it
 // came to them stores, reports and tells the host exactly what a walk without read-ahead does,
-// also for a file whose decoding reports an error, an add-on airport that replaces a stored one,
-// a correction of a stored airport, and a file that changed after it was decoded ahead.
+// also for a file whose decoding reports an error, a Prepar3D v5 airport file passed over, an
+// add-on airport that replaces a stored one, a correction of a stored airport, and a file that
+// changed after it was decoded ahead.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,7 +29,7 @@ namespace {
 
 using fixture::ShiftedIdent;
 
-enum class Kind { Stock, AddOn, Correction };
+enum class Kind { Stock, AddOn, Correction, V5 };
 
 struct Airport {
   const char* ident;
@@ -48,6 +49,9 @@ fixture::ByteList RecordOf(const Airport& airport) {
       return fixture::AirportRecord(fixed, {fixture::Runway(), fixture::DeleteAirport()});
     case Kind::Correction:
       return fixture::CorrectionRecord(fixed);
+    case Kind::V5:
+      fixed.id = 0x00AB;
+      return fixture::AirportRecord(fixed, {fixture::Runway()});
   }
   return {};
 }
@@ -67,6 +71,7 @@ struct Outcome {
   RefreshCounters counters;
   int errors;
   std::vector<std::string> decoded;
+  std::vector<std::string> skipped;
   std::vector<std::string> lineEvents;  // change, line, ident and name of each
   std::vector<PlatformEvent> events;
 };
@@ -97,6 +102,8 @@ class DecodeAheadTest : public fixture::CoreTest {
         return FileOf({{"KBAA", "Add-on", Kind::AddOn}});
       case 7:
         return FileOf({{"KCAA", "Correction", Kind::Correction, 123000}});
+      case 10:
+        return FileOf({{"KKAA", "Prepar3D v5", Kind::V5}});
       default:
         return FileOf({{ident.c_str(), name.c_str()}, {("X" + ident.substr(1)).c_str(), "Second"}});
     }
@@ -112,6 +119,7 @@ class DecodeAheadTest : public fixture::CoreTest {
   Outcome Walk(bool decodeAhead) {
     platform->events.clear();
     host.decoded.clear();
+    host.skipped.clear();
     host.lines.clear();
     const ZeroedBox<AirportTables> walkTables;
     Reporter report(host);
@@ -152,7 +160,7 @@ class DecodeAheadTest : public fixture::CoreTest {
       ListFolders(*platform, std::span(&folder, 1), sink);
     }
     CompactAirportTable(*walkTables);
-    Outcome outcome{{}, walkTables->counters, report.ErrorCount(), host.decoded,
+    Outcome outcome{{}, walkTables->counters, report.ErrorCount(), host.decoded, host.skipped,
                     {}, platform->events};
     for (int i = 0; i < walkTables->counters.airportsStored; ++i)
       outcome.lines.emplace_back(walkTables->airportTable.Line(i));
@@ -175,6 +183,7 @@ class DecodeAheadTest : public fixture::CoreTest {
 TEST_F(DecodeAheadTest, FilesDecodedAheadAreStoredAtTheirTurnAsWithoutIt) {
   const Outcome expected = Walk(false);
   ASSERT_EQ(expected.errors, 1);  // the cut file
+  ASSERT_EQ(expected.skipped.size(), 1u);
   ASSERT_EQ(expected.counters.airportsReplaced, 1);
   ASSERT_EQ(expected.counters.airportsCorrected, 1);
   Restore();
@@ -183,6 +192,7 @@ TEST_F(DecodeAheadTest, FilesDecodedAheadAreStoredAtTheirTurnAsWithoutIt) {
   EXPECT_EQ(std::memcmp(&outcome.counters, &expected.counters, sizeof(RefreshCounters)), 0);
   EXPECT_EQ(outcome.errors, expected.errors);
   EXPECT_EQ(outcome.decoded, expected.decoded);
+  EXPECT_EQ(outcome.skipped, expected.skipped);
   EXPECT_EQ(outcome.lineEvents, expected.lineEvents);
   EXPECT_EQ(outcome.events, expected.events);
 }
