@@ -312,7 +312,7 @@ constexpr std::string_view kMapScript = R"js(
       x0 = Math.min(x0, points.lons[i]); x1 = Math.max(x1, points.lons[i]);
       y0 = Math.min(y0, points.lats[i]); y1 = Math.max(y1, points.lats[i]);
     }
-    const span = Math.max((x1 - x0) / w, (y1 - y0) / h, 8 / w);
+    const span = Math.max((x1 - x0) / w, (y1 - y0) / h, 16 / w);
     setView((x0 + x1) / 2, (y0 + y1) / 2, 0.8 / span);
   }
 
@@ -507,6 +507,8 @@ constexpr std::string_view kMapScript = R"js(
     if (hash.startsWith("airport=")) {
       const found = byIdent(hash.slice(8).toUpperCase());
       if (found.length) showAirport(found[0]);
+      if (canvas.getBoundingClientRect().bottom > innerHeight)
+        document.getElementById("map").scrollIntoView();
     } else if (hash.startsWith("find=")) {
       findBox.value = hash.slice(5);
       search(findBox.value);

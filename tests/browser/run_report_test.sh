@@ -15,7 +15,8 @@
 #     search found its ident; a click on its source's row zoomed in, so that fewer points are in
 #     view; 50,000 points drawn in under 100 ms at every zoom step;
 #  6. the report opened at #airport=<ident> opens that airport's card.
-# A screenshot of the top of the second report, its map in it, is kept.
+# A screenshot of the top of the second report, its map zoomed to the airport the self-test
+# clicked and that airport's card open, is kept.
 #
 # usage: run_report_test.sh --exe POSIX_EXE --generator MAKE_SAMPLE_SCENERY --work DIR
 #                           [--shots DIR]
@@ -269,6 +270,8 @@ expect(found and f">{result.get('clicked')} \u2013" in found.group(1),
 expect(result.get("visibleAfter", 0) < result.get("visibleBefore", 0),
        f"zooming to a source left {result.get('visibleAfter')} of {result.get('visibleBefore')} "
        "points in view")
+with open(f"{work}/clicked.txt", "w", encoding="utf-8") as f:
+    f.write(result.get("clicked", ""))
 slowest = result.get("slowestDrawMs50000", 100000)
 expect(slowest < 100, f"50,000 points took {slowest} ms to draw at a zoom step")
 
@@ -288,7 +291,8 @@ PYTHON
 if [ -n "$shots" ]; then
   step "screenshots"
   mkdir -p "$shots"
-  browse --hide-scrollbars --window-size=1280,1500 --screenshot="$shots/refresh-report.png" \
-    "file://$work/second.html" >/dev/null || fail "no screenshot; see $work/chromium.log"
+  browse --hide-scrollbars --window-size=1280,1700 --screenshot="$shots/refresh-report.png" \
+    "file://$work/second.html#airport=$(cat "$work/clicked.txt")" >/dev/null ||
+    fail "no screenshot; see $work/chromium.log"
 fi
 echo "PASS"
