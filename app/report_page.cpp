@@ -306,11 +306,14 @@ constexpr std::string_view kMapScript = R"js(
 
   // Zooms so that these airports fill most of the map; one airport shows a few degrees around.
   function zoomTo(indices) {
-    if (!indices.length) return;
+    zoomToPlaces(indices.map(function (i) { return [points.lons[i], points.lats[i]]; }));
+  }
+  function zoomToPlaces(places) {
+    if (!places.length) return;
     let x0 = 180, x1 = -180, y0 = 90, y1 = -90;
-    for (const i of indices) {
-      x0 = Math.min(x0, points.lons[i]); x1 = Math.max(x1, points.lons[i]);
-      y0 = Math.min(y0, points.lats[i]); y1 = Math.max(y1, points.lats[i]);
+    for (const [lon, lat] of places) {
+      x0 = Math.min(x0, lon); x1 = Math.max(x1, lon);
+      y0 = Math.min(y0, lat); y1 = Math.max(y1, lat);
     }
     const span = Math.max((x1 - x0) / w, (y1 - y0) / h, 16 / w);
     setView((x0 + x1) / 2, (y0 + y1) / 2, 0.8 / span);
@@ -449,7 +452,8 @@ constexpr std::string_view kMapScript = R"js(
     draw();
   }
 
-  // Rows of the airport tables and of the sources zoom to their airports; Enter opens the card.
+  // Rows of the airport tables and of the sources zoom to their airports; Enter also opens the
+  // card. A removed airport is no longer on the map: its row zooms to where it was.
   function rowAirports(row) {
     const table = row.closest("table");
     if (table.id === "source-list") {
@@ -457,21 +461,26 @@ constexpr std::string_view kMapScript = R"js(
       AIRPORTS.forEach(function (a, i) { if (a[2] === source) found.push(i); });
       return found;
     }
-    return byIdent(row.cells[0].textContent);
+    return table.id === "removed" ? [] : byIdent(row.cells[0].textContent);
+  }
+  function zoomToRow(row) {
+    const found = rowAirports(row);
+    if (row.dataset.position) {
+      zoomToPlaces([row.dataset.position.split(",").map(function (n) { return n / 1000; })]);
+    } else {
+      zoomTo(found);
+    }
+    document.getElementById("map").scrollIntoView();
+    return found;
   }
   for (const row of document.querySelectorAll(
       "#source-list tbody tr, #added tbody tr, #removed tbody tr, #changed tbody tr")) {
     row.tabIndex = 0;
-    row.addEventListener("click", function () {
-      zoomTo(rowAirports(row));
-      document.getElementById("map").scrollIntoView();
-    });
+    row.addEventListener("click", function () { zoomToRow(row); });
     row.addEventListener("keydown", function (event) {
       if (event.key !== "Enter") return;
-      const found = rowAirports(row);
-      zoomTo(found);
+      const found = zoomToRow(row);
       if (found.length && row.closest("table").id !== "source-list") openCard(found[0]);
-      document.getElementById("map").scrollIntoView();
     });
   }
 
@@ -892,7 +901,13 @@ class PageWriter {
     TableEnd();
     TableStart("removed", "Removed", c.removed.size());
     for (const RemovedAirport& airport : c.removed) {
-      out_ << "<tr><td>";
+      out_ << "<tr";
+      // Gone from the map, the place it had is where its row zooms to.
+      if (airport.position) {
+        out_ << " data-position=\"" << airport.position->longitude << ","
+             << airport.position->latitude << "\"";
+      }
+      out_ << "><td>";
       out_.Html(airport.ident, TextBytes::CodePage) << "</td><td>";
       out_.Html(airport.name, TextBytes::CodePage)
           << "</td><td>no longer in any source</td></tr>\n";

@@ -85,7 +85,7 @@ std::vector<std::vector<std::string>> Rows(const std::string& page, const std::s
   const std::size_t body = page.find("<tbody>", start);
   const std::size_t end = page.find("</tbody>", body);
   const std::string text = page.substr(body, end - body);
-  const std::regex row("<tr>(.*?)</tr>");
+  const std::regex row("<tr[^>]*>(.*?)</tr>");
   const std::regex cell("<td[^>]*>(.*?)</td>");
   for (auto r = std::sregex_iterator(text.begin(), text.end(), row); r != std::sregex_iterator();
        ++r) {
@@ -252,6 +252,20 @@ TEST_F(RefreshReportTest, APackageInstalledBetweenTwoRefreshesIsWhatTheSecondAdd
   EXPECT_EQ(ringed, (std::vector<std::string>{"H001", "H002", "H003"}));
   EXPECT_EQ(framed, (std::vector<std::string>{"K005"}));
   EXPECT_NE(page.find("Replaced an airport loaded before it (1)"), std::string::npos);
+}
+
+// A removed airport is gone from the map: its row carries the place it had, where it zooms to.
+TEST_F(RefreshReportTest, ARemovedAirportsRowTellsWhereItWas) {
+  InstallPackage("Gone Field", {{"G001", "Gone One", 10.5, -20.25}});
+  Refresh();
+  fs::remove_all(dir.Join("Documents/Prepar3D v4 Add-ons/Gone Field"));
+
+  const std::string page = Refresh();
+
+  EXPECT_EQ(
+      Rows(page, "removed"),
+      (std::vector<std::vector<std::string>>{{"G001", "Gone One", "no longer in any source"}}));
+  EXPECT_NE(page.find("<tr data-position=\"-20250,10500\"><td>G001</td>"), std::string::npos);
 }
 
 // Each line is credited to the source whose airport it is, through replacements of lines held
