@@ -69,6 +69,7 @@ void RefreshReport::OnSourceSkipped(std::string_view logText) {
 // first line stored of an airport carries the source of the airport's last replacement, the
 // others stored before that are gone, and those stored after it stay, as the table keeps them.
 std::vector<int> RefreshReport::ResolveLineSources() {
+  replacingLines_.clear();
   std::vector<Replacement> sorted = replacements_;
   std::stable_sort(sorted.begin(), sorted.end(), [](const Replacement& a, const Replacement& b) {
     return a.airport < b.airport;
