@@ -591,8 +591,9 @@ constexpr std::string_view kMapScript = R"js(
   if (location.hash === "#selftest") selfTest();
 
   // The page's own checks, which the browser test reads from the element selftest: a click on
-  // an added airport with runways, a click on its source's row, a search for its ident, and the slowest draw
-  // of 50,000 points over the zoom steps from the whole world in.
+  // an added airport with runways, a click on its source's row, a search for its ident, the
+  // wheel and Fit, and the slowest draw of 50,000 points over the zoom steps from the whole
+  // world in.
   function selfTest() {
     const result = {};
     const i = Math.max(0, AIRPORTS.findIndex(function (a) { return a[3] & 1 && a[6].includes("@R"); }));
@@ -612,6 +613,12 @@ constexpr std::string_view kMapScript = R"js(
       result.zoomedSource = AIRPORTS[i][2];
       result.visibleAfter = Number(canvas.getAttribute("data-visible"));
       result.found = search(AIRPORTS[i][4]).map(function (n) { return AIRPORTS[n][4]; });
+      const scale = view.scale;
+      canvas.dispatchEvent(new WheelEvent("wheel", { clientX: at.clientX, clientY: at.clientY,
+                                                     deltaY: -500, cancelable: true }));
+      result.wheelZoomed = view.scale / scale;
+      document.getElementById("map-fit").click();
+      result.visibleFit = Number(canvas.getAttribute("data-visible"));
     }
     const saved = { lon: view.lon, lat: view.lat, scale: view.scale };
     const many = [];
