@@ -33,6 +33,7 @@ keep_gui_evidence() {
   if [ -n "${DISPLAY:-}" ]; then
     import -silent -window root "$evidence_dir/screen.png" 2>/dev/null || true
   fi
+  ps -e -o pid,ppid,stat,etime,time,args >"$evidence_dir/processes.txt" 2>&1 || true
   show_evidence
 }
 
@@ -145,6 +146,13 @@ start_gui_session() {
 start_program() {  # install folder; sets program_pid
   wine "$1/Utilities/Hangarscanv4.exe" </dev/null >>"$work/wine.txt" 2>&1 &
   program_pid=$!
+}
+# The first window of a new prefix has been seen to take more than two minutes to open on a
+# loaded machine.
+await_main_window() {
+  local started=$SECONDS
+  wait_for 600 "the main window" has_window "$main_title"
+  echo "main window after $((SECONDS - started)) s"
 }
 # The main window's status text, read from outside by the probe.
 status_text() { timeout 60 wine "$probe_exe" status </dev/null 2>>"$work/wine.txt"; }

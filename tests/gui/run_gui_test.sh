@@ -124,7 +124,7 @@ start_gui_session
 step "refresh in the window"
 win_log="$work/win/Addon/log.txt"
 start_program "$work/win/Addon"
-wait_for 120 "the main window" has_window "$main_title"
+await_main_window
 wait_for 30 "the end of installation discovery" log_has "$win_log" "Init completed, ready to use OK."
 expect_status 30 "$ready_status"
 ping=$(timeout 60 wine "$probe_exe" ping </dev/null 2>>"$work/wine.txt") ||
@@ -283,7 +283,7 @@ big_log="$work/big/win/Addon/log.txt"
 progress_pattern='^Status: utility running, [0-9]+ airports found so far$'
 runs_ended() { [ -f "$big_log" ] && [ "$(grep -c "Nbr of memory extension required:" "$big_log")" -ge "$1" ]; }
 start_program "$work/big/win/Addon"
-wait_for 120 "the main window" has_window "$main_title"
+await_main_window
 expect_status 30 "$ready_status"
 press "$main_title" Return
 answers=0 progress=""

@@ -88,7 +88,7 @@ start_display
 start_gui_session
 win_log="$work/win/Addon/log.txt"
 start_program "$work/win/Addon"
-wait_for 120 "the main window" has_window "$main_title"
+await_main_window
 wait_for 30 "the end of installation discovery" log_has "$win_log" "Init completed, ready to use OK."
 build_date=$(date -u -d "@$(git -C "$root" log -1 --format=%ct)" '+%b %e %Y')
 header=$(sed -n 3p "$win_log" | tr -d '\r')
