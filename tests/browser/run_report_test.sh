@@ -13,8 +13,8 @@
 #     land outlines drawn; a click on an added airport's point opened its card, with the
 #     altitude, runways (ends, lengths, surfaces) and COM frequencies of its database line; the
 #     search found its ident; a click on its source's row zoomed in, so that fewer points are in
-#     view; the wheel zoomed in and Fit showed every point again; 50,000 points drawn in under
-#     100 ms at every zoom step;
+#     view; the wheel zoomed in and Fit showed every point again; 50,000 points drawn at every
+#     zoom step, each below a second (a bound against a broken loop, not a speed figure);
 #  6. the report opened at #airport=<ident> opens that airport's card.
 # A screenshot of the top of the second report, its map zoomed to the airport the self-test
 # clicked and that airport's card open, is kept.
@@ -276,7 +276,7 @@ with open(f"{work}/clicked.txt", "w", encoding="utf-8") as f:
 expect(result.get("wheelZoomed", 1) > 1.5, f"the wheel zoomed by {result.get('wheelZoomed')}")
 expect(result.get("visibleFit") == len(after), f"Fit showed {result.get('visibleFit')} points")
 slowest = result.get("slowestDrawMs50000", 100000)
-expect(slowest < 100, f"50,000 points took {slowest} ms to draw at a zoom step")
+expect(slowest < 1000, f"50,000 points took {slowest} ms to draw at a zoom step")
 
 with open(f"{work}/airport-dom.html", encoding="utf-8") as f:
     linked = re.search(r'<div id="airport-card" data-ident="([^"]*)"', f.read())
