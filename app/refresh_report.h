@@ -72,6 +72,8 @@ class RefreshReport : public Host {
   // before OnDatabaseReplacing.
   const std::vector<std::string_view>& Lines() const { return lines_; }
   const std::vector<int>& LineSources() const { return lineSources_; }
+  // The lines that took the place of an airport's line that an earlier source gave.
+  const std::vector<int>& ReplacingLines() const { return replacingLines_; }
   const DatabaseChanges& Changes() const { return changes_; }
   const MapPoints& Map() const { return map_; }
   const Installation& Installed() const { return installation_; }
@@ -81,8 +83,9 @@ class RefreshReport : public Host {
   int ErrorCount() const { return errorCount_; }
 
  private:
-  // Which source gave each line of the table, after the replacements of the walk.
-  std::vector<int> ResolveLineSources() const;
+  // Which source gave each line of the table, after the replacements of the walk; the lines
+  // that took the place of an earlier one go to replacingLines_.
+  std::vector<int> ResolveLineSources();
 
   // Lines stored one after the other from one source.
   struct StoredRun {
@@ -109,6 +112,7 @@ class RefreshReport : public Host {
   std::vector<Replacement> replacements_;
   std::vector<std::string_view> lines_;
   std::vector<int> lineSources_;
+  std::vector<int> replacingLines_;
   DatabaseChanges changes_;
   MapPoints map_;
   RefreshCounters counters_{};

@@ -169,15 +169,46 @@ def in_winpthreads(path):
             and not path.startswith("mingw-w64-libraries/winpthreads/tests_pthread/"))
 
 
+def world_outlines_section():
+    """The map data of the refresh report, built into the program (app/world_outlines.cpp)."""
+    title = "Natural Earth land and borders, from the npm package world-atlas 2.0.2"
+    return "\n".join([
+        title, "=" * len(title), "",
+        "The map of the refresh report draws land and country borders converted from the npm",
+        "package world-atlas 2.0.2 (https://github.com/topojson/world-atlas), which",
+        "redistributes Natural Earth's 1:110m vector data, version 4.1.0.",
+        "",
+        "Made with Natural Earth. Free vector and raster map data @ naturalearthdata.com.",
+        "Natural Earth's data is in the public domain.",
+        "",
+        "world-atlas is licensed under the ISC licence:",
+        "",
+        "Copyright 2013-2019 Michael Bostock",
+        "",
+        "Permission to use, copy, modify, and/or distribute this software for any purpose",
+        "with or without fee is hereby granted, provided that the above copyright notice",
+        "and this permission notice appear in all copies.",
+        "",
+        'THE SOFTWARE IS PROVIDED "AS IS" AND THE AUTHOR DISCLAIMS ALL WARRANTIES WITH',
+        "REGARD TO THIS SOFTWARE INCLUDING ALL IMPLIED WARRANTIES OF MERCHANTABILITY AND",
+        "FITNESS. IN NO EVENT SHALL THE AUTHOR BE LIABLE FOR ANY SPECIAL, DIRECT,",
+        "INDIRECT, OR CONSEQUENTIAL DAMAGES OR ANY DAMAGES WHATSOEVER RESULTING FROM LOSS",
+        "OF USE, DATA OR PROFITS, WHETHER IN AN ACTION OF CONTRACT, NEGLIGENCE OR OTHER",
+        "TORTIOUS ACTION, ARISING OUT OF OR IN CONNECTION WITH THE USE OR PERFORMANCE OF",
+        "THIS SOFTWARE.", ""])
+
+
 def notices():
     intro = ("Third-party notices for Hangarscanv4.exe\n"
              "=========================================\n\n"
              "Hangarscanv4.exe is built with the MinGW-w64 cross compiler of Debian and carries,\n"
              "linked into it, the MinGW-w64 runtime, the winpthreads library, and the GCC runtime\n"
              "libraries libstdc++ and libgcc. Their copyright notices and licences follow, as the\n"
-             "Debian packages they were linked from state them.\n\n")
+             "Debian packages they were linked from state them. The map data of its refresh\n"
+             "report comes last.\n\n")
     return "\n\n".join([intro + mingw_section("MinGW-w64 runtime", in_runtime),
-                        mingw_section("winpthreads", in_winpthreads), gcc_section()])
+                        mingw_section("winpthreads", in_winpthreads), gcc_section(),
+                        world_outlines_section()])
 
 
 # --- The zip -------------------------------------------------------------------------------

@@ -85,7 +85,7 @@ std::vector<std::vector<std::string>> Rows(const std::string& page, const std::s
   const std::size_t body = page.find("<tbody>", start);
   const std::size_t end = page.find("</tbody>", body);
   const std::string text = page.substr(body, end - body);
-  const std::regex row("<tr>(.*?)</tr>");
+  const std::regex row("<tr[^>]*>(.*?)</tr>");
   const std::regex cell("<td[^>]*>(.*?)</td>");
   for (auto r = std::sregex_iterator(text.begin(), text.end(), row); r != std::sregex_iterator();
        ++r) {
@@ -106,14 +106,16 @@ std::vector<std::string> FirstCells(const std::string& page, const std::string& 
   return cells;
 }
 
-// The airports the map's script draws: position, source, added, ident and name.
+// The airports the map's script draws: position, source, marks, ident, name and the line's rest.
 struct MapPoint {
   int longitude;
   int latitude;
   int source;
   bool added;
+  bool replacing;
   std::string ident;
   std::string name;
+  std::string rest;
 };
 
 std::vector<MapPoint> PointsOfPage(const std::string& page) {
@@ -121,14 +123,15 @@ std::vector<MapPoint> PointsOfPage(const std::string& page) {
   const std::size_t start = page.find("const AIRPORTS = [");
   std::istringstream data(page.substr(start, page.find("];", start) - start));
   const std::regex point(
-      R"re(\[(-?\d+),(-?\d+),(-?\d+),([01]),"((?:[^"\\]|\\.)*)","((?:[^"\\]|\\.)*)"\],)re");
+      R"re(\[(-?\d+),(-?\d+),(-?\d+),([0-3]),"((?:[^"\\]|\\.)*)","((?:[^"\\]|\\.)*)","((?:[^"\\]|\\.)*)"\],)re");
   std::string line;
   while (std::getline(data, line)) {
     for (auto p = std::sregex_iterator(line.begin(), line.end(), point);
          p != std::sregex_iterator(); ++p) {
       const std::smatch& match = *p;
+      const int marks = std::stoi(match[4]);
       points.push_back({std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]),
-                        match[4] == "1", match[5], match[6]});
+                        (marks & 1) != 0, (marks & 2) != 0, match[5], match[6], match[7]});
     }
   }
   return points;
@@ -233,10 +236,36 @@ TEST_F(RefreshReportTest, APackageInstalledBetweenTwoRefreshesIsWhatTheSecondAdd
                             "2", "Add-on package", "Harbour Field",
                             dir.Join("Documents/Prepar3D v4 Add-ons/Harbour Field/scenery"), "1",
                             "4", "1", "0", "0"}));
-  int addedPoints = 0;
-  for (const MapPoint& point : PointsOfPage(page))
-    addedPoints += point.added ? 1 : 0;
-  EXPECT_EQ(addedPoints, 3);
+  // The added airports ringed, the one that took a stock airport's place framed; each point
+  // carries what follows the name in its line, for the airport's card.
+  std::vector<std::string> ringed, framed;
+  for (const MapPoint& point : PointsOfPage(page)) {
+    if (point.added) ringed.push_back(point.ident);
+    if (point.replacing) framed.push_back(point.ident);
+    // The code page's altitude marker as the euro sign it stands for.
+    if (point.ident == "K005") {
+      EXPECT_EQ(point.rest,
+                "Country;\xE2\x82\xAC"
+                "0;@R4,3627,16L,34R;");
+    }
+  }
+  EXPECT_EQ(ringed, (std::vector<std::string>{"H001", "H002", "H003"}));
+  EXPECT_EQ(framed, (std::vector<std::string>{"K005"}));
+  EXPECT_NE(page.find("Replaced an airport loaded before it (1)"), std::string::npos);
+}
+
+// A removed airport is gone from the map: its row carries the place it had, where it zooms to.
+TEST_F(RefreshReportTest, ARemovedAirportsRowTellsWhereItWas) {
+  InstallPackage("Gone Field", {{"G001", "Gone One", 10.5, -20.25}});
+  Refresh();
+  fs::remove_all(dir.Join("Documents/Prepar3D v4 Add-ons/Gone Field"));
+
+  const std::string page = Refresh();
+
+  EXPECT_EQ(
+      Rows(page, "removed"),
+      (std::vector<std::vector<std::string>>{{"G001", "Gone One", "no longer in any source"}}));
+  EXPECT_NE(page.find("<tr data-position=\"-20250,10500\"><td>G001</td>"), std::string::npos);
 }
 
 // Each line is credited to the source whose airport it is, through replacements of lines held

@@ -3,7 +3,8 @@
 #  1. it unpacks into its one folder, Hangarscanv4-<version>, which holds the program, README.txt,
 #     LICENSE.txt, THIRD-PARTY-NOTICES.txt, CHANGELOG.txt and SHA256SUMS, and no more; it is at
 #     most 2 MB;
-#  2. SHA256SUMS names each of the other files once, and verifies;
+#  2. SHA256SUMS names each of the other files once, and verifies; the notices credit the map's
+#     data, Natural Earth through world-atlas;
 #  3. the program from it, put into a sample installation's Utilities folder, starts under Wine
 #     on a virtual display, its log's first line names the commit's day as the build date, Enter
 #     refreshes, and the window shows the completed status the POSIX build shows; its database
@@ -65,6 +66,10 @@ listed=$(sed 's/^[0-9a-f]\{64\}  //' "$work/unpacked/$folder/SHA256SUMS" | sort)
   fail "SHA256SUMS lists $(echo $listed)"
 (cd "$work/unpacked/$folder" && sha256sum --check --strict SHA256SUMS) ||
   fail "SHA256SUMS does not verify"
+for credit in "Made with Natural Earth" "world-atlas 2.0.2" "ISC licence"; do
+  grep -q "$credit" "$work/unpacked/$folder/THIRD-PARTY-NOTICES.txt" ||
+    fail "THIRD-PARTY-NOTICES.txt does not say \"$credit\""
+done
 
 # --- The shipped program under Wine ----------------------------------------------------------
 step "sample installation and the POSIX build's refresh"
