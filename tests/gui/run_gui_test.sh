@@ -46,14 +46,14 @@ done
 
 gui_test=gui
 # What the run had come to, for the evidence of a failure.
-outcome="" boxes_answered=0
+outcome="" answered_boxes=()
 test_evidence() {
   keep_evidence log.txt "$work/win/Addon/log.txt" long-refresh-log.txt "$work/big/win/Addon/log.txt" \
     boxes.txt "$work/boxes.txt"
 }
 failure_facts() {
   echo "outcome line found: ${outcome:-(none)}"
-  echo "boxes answered by the test: $boxes_answered"
+  echo "boxes answered by the test: ${#answered_boxes[@]}"
 }
 source "$(dirname "$0")/gui_session.sh"
 
@@ -142,9 +142,8 @@ outcome_lines=("Completed in" "Completed WITH ERROR!" "Error no data extracted f
   "ERROR, there was less than" "Error unable to open file IcaoDbWgdV4.db"
   "Error while writting file IcaoDbWgdV4.db")
 box='^(ERROR|Error.*)$'
-answered=" "
 answer_box() {  # the box's window; each box is counted once, however many polls it stays
-  [[ "$answered" == *" $1 "* ]] || { answered+="$1 "; boxes_answered=$((boxes_answered + 1)); }
+  [[ " ${answered_boxes[*]} " == *" $1 "* ]] || answered_boxes+=("$1")
   activate_window "$1"
   xdotool key --delay 100 Return
 }
@@ -205,10 +204,10 @@ if [ -z "$poked" ]; then
   fail "the refresh ended with \"$outcome\" before any box opened"
 fi
 boxes_expected=$(grep -c '^\.------ ' "$work/posix-console.txt")
-[ "$boxes_answered" -eq "$boxes_expected" ] ||
-  fail "$boxes_answered boxes answered, $boxes_expected expected as the POSIX build showed;" \
+[ "${#answered_boxes[@]}" -eq "$boxes_expected" ] ||
+  fail "${#answered_boxes[@]} boxes answered, $boxes_expected expected as the POSIX build showed;" \
     "the watch saw: $(tr '\n' ';' <"$work/boxes.txt")"
-echo "boxes answered: $boxes_answered, as the POSIX build showed"
+echo "boxes answered: ${#answered_boxes[@]}, as the POSIX build showed"
 expect_status 30 "$final_status"
 starts=$(grep -c "Refresh database starting..." "$win_log")
 [ "$starts" -eq 1 ] || fail "$starts refreshes started, one expected"
