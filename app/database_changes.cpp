@@ -95,13 +95,15 @@ std::optional<int> IntegerOf(std::optional<std::string_view> text) {
   return value;
 }
 
-// "$*ident,kHz,heading$", exactly three fields; none for a placeholder or any other text.
+// "$1ident,kHz,heading$" (primary end) or "$2...$" (secondary end), exactly three fields; none
+// for a placeholder or any other text.
 std::optional<IlsItem> IlsOf(std::string_view text) {
-  if (!text.starts_with("$*") || !text.ends_with('$')) return std::nullopt;
+  if (text.size() < 3 || (text[1] != '1' && text[1] != '2') || !text.ends_with('$'))
+    return std::nullopt;
   const auto [ident, afterIdent] = CutAtComma(text.substr(2, text.size() - 3));
   if (!afterIdent) return std::nullopt;
   const auto [kilohertz, heading] = CutAtComma(*afterIdent);
-  IlsItem ils{ident, IntegerOf(kilohertz), IntegerOf(heading)};
+  IlsItem ils{text[1] - '0', ident, IntegerOf(kilohertz), IntegerOf(heading)};
   if (!ils.kilohertz || !ils.heading) return std::nullopt;
   return ils;
 }

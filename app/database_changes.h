@@ -40,6 +40,7 @@ struct ComItem {
   std::optional<int> type;
 };
 struct IlsItem {
+  int end;  // the runway end it serves: 1 the primary, 2 the secondary
   std::string_view ident;
   std::optional<int> kilohertz;
   std::optional<int> heading;
@@ -49,7 +50,7 @@ struct RunwayItem {
   std::optional<int> length;
   std::string_view primaryEnd;
   std::string_view secondaryEnd;
-  std::vector<IlsItem> ils;  // its ILS texts "$*ident,kHz,heading$"; a placeholder left is none
+  std::vector<IlsItem> ils;  // its ILS texts "$<end>ident,kHz,heading$"; a placeholder left is none
 };
 struct RecordFields {
   std::vector<ComItem> coms;        // the items "~MHz,type;" of the COM area

@@ -360,8 +360,9 @@ constexpr std::string_view kMapScript = R"js(
   // The fields of a database line after its name, read as the program reads its record lines:
   // the country, up to the first ";" that the COM area ("~MHz,type;" items), the altitude item
   // ("\u20ac" and the altitude in tenths of a metre) or the line's end follows; then the runway
-  // items "@Rsurface,length,end,end;", with their ILS texts "$*ident,kHz,heading$" in them. A
-  // number that is not one is null; any other "$" text, a placeholder left, is no ILS.
+  // items "@Rsurface,length,end,end;", with their ILS texts "$1ident,kHz,heading$" (primary end)
+  // or "$2...$" (secondary end) in them. A number that is not one is null; any other "$" text, a
+  // placeholder left, is no ILS.
   function decodeLine(rest) {
     const end = rest.search(/;(?=~|\u20ac|$)/);
     const fields = { country: end < 0 ? rest : rest.slice(0, end), coms: [], altitude: null,
@@ -387,10 +388,10 @@ constexpr std::string_view kMapScript = R"js(
                        ends: [primary, cut(secondary ?? "")[0]], ils: [] };
       // Between each pair of "$"; an unclosed one is no text.
       for (let k = 1; k < pieces.length - 1; k += 2) {
-        const ils = /^\*([^,]*),([^,]*),(.*)$/.exec(pieces[k]);
-        const khz = ils && integer(ils[2]), heading = ils && integer(ils[3]);
+        const ils = /^([12])([^,]*),([^,]*),(.*)$/.exec(pieces[k]);
+        const khz = ils && integer(ils[3]), heading = ils && integer(ils[4]);
         if (khz !== null && heading !== null)
-          runway.ils.push({ ident: ils[1], khz: khz, heading: heading });
+          runway.ils.push({ end: Number(ils[1]), ident: ils[2], khz: khz, heading: heading });
       }
       fields.runways.push(runway);
     }
@@ -459,7 +460,8 @@ constexpr std::string_view kMapScript = R"js(
       const runways = line(card, "ul", "", "runways");
       for (const r of fields.runways) {
         const ils = r.ils.map(function (l) {
-          return "ILS " + l.ident + " " + (l.khz / 1000).toFixed(2) + " MHz, " + l.heading + "\u00b0";
+          return "ILS " + r.ends[l.end - 1] + " " + l.ident + " " + (l.khz / 1000).toFixed(2) +
+                 " MHz, " + l.heading + "\u00b0";
         });
         const surface = SURFACES[r.surface] || "surface " + r.surface;
         line(runways, "li", r.ends.join("/") + ", " + r.length + " m, " + surface +

@@ -97,7 +97,7 @@ TEST(RecordLineTest, AKeyOfTwelveDigitsInRangeIsAPosition) {
 }
 
 // The decoded fields in one text: each COM "MHz/type", the altitude, each runway "surface
-// length ends" with its ILS "ident kHz heading"; "?" for a number that is none.
+// length ends" with its ILS "end ident kHz heading"; "?" for a number that is none.
 std::string FieldsText(const RecordFields& fields) {
   const auto number = [](std::optional<int> n) { return n ? std::to_string(*n) : "?"; };
   std::string text = "coms";
@@ -108,8 +108,8 @@ std::string FieldsText(const RecordFields& fields) {
     text += "; runway " + number(r.surface) + " " + number(r.length) + " " +
             std::string(r.primaryEnd) + "/" + std::string(r.secondaryEnd);
     for (const IlsItem& ils : r.ils)
-      text += " ILS " + std::string(ils.ident) + " " + number(ils.kilohertz) + " " +
-              number(ils.heading);
+      text += " ILS " + std::to_string(ils.end) + " " + std::string(ils.ident) + " " +
+              number(ils.kilohertz) + " " + number(ils.heading);
   }
   return text;
 }
@@ -124,9 +124,9 @@ TEST(RecordLineTest, DecodesTheItemsOfItsAreas) {
   const FieldsCase cases[] = {
       {"frequencies, runways and an ILS at each end of one", "~122.800,5;~118.100,3;",
        "\x80"
-       "1234;@R4,3627,16L,34R$*ISEA,110300,163$$*ISEB,111500,343$;@R2,900,5,23;",
-       "coms 122.800/5 118.100/3; altitude 1234; runway 4 3627 16L/34R ILS ISEA 110300 163 ILS "
-       "ISEB 111500 343; runway 2 900 5/23"},
+       "1234;@R4,3627,16L,34R$1ISEA,110300,163$$2ISEB,111500,343$;@R2,900,5,23;",
+       "coms 122.800/5 118.100/3; altitude 1234; runway 4 3627 16L/34R ILS 1 ISEA 110300 163 ILS "
+       "2 ISEB 111500 343; runway 2 900 5/23"},
       {"no COM, no runway", "", "", "coms; altitude ?"},
       {"runways without COM, a negative altitude", "",
        "\x80"
@@ -135,13 +135,14 @@ TEST(RecordLineTest, DecodesTheItemsOfItsAreas) {
       // An ILS the file did not hold leaves its placeholder, which is no ILS.
       {"a placeholder left beside an ILS", "~121.500,6;",
        "\x80"
-       "50;@R0,1200,9,27$ILSREPLACESTOUT1:IXX$$*IYY,109900,270$;",
-       "coms 121.500/6; altitude 50; runway 0 1200 9/27 ILS IYY 109900 270"},
-      {"odd numbers: a surface unknown, the length of none told, a type and an ILS not numbers",
+       "50;@R0,1200,9,27$ILSREPLACESTOUT1:IXX$$2IYY,109900,270$;",
+       "coms 121.500/6; altitude 50; runway 0 1200 9/27 ILS 2 IYY 109900 270"},
+      {"odd numbers: a surface unknown, the length of none told, a type and an ILS not numbers or "
+       "not put in place",
        "~118.000,x;~119.000;",
        "\x80"
-       "7;@R99,-2147483648,36C,18C$*IZZ,1,2,3$$*IQQ,abc,4$$*IOK,108100,0$$*IUNCLOSED;@R3;",
-       "coms 118.000/? 119.000/?; altitude 7; runway 99 -2147483648 36C/18C ILS IOK 108100 0; "
+       "7;@R99,-2147483648,36C,18C$1IZZ,1,2,3$$1IQQ,abc,4$$*IFRAG,1,2$$1IOK,108100,0$$2IOPEN;@R3;",
+       "coms 118.000/? 119.000/?; altitude 7; runway 99 -2147483648 36C/18C ILS 1 IOK 108100 0; "
        "runway 3 ? /"},
   };
   for (const FieldsCase& c : cases) {

@@ -24,8 +24,8 @@ std::string Number(std::optional<int> value) {
 }
 
 std::string IlsJson(const IlsItem& ils) {
-  return "{\"ident\":" + Quoted(ils.ident) + ",\"khz\":" + Number(ils.kilohertz) +
-         ",\"heading\":" + Number(ils.heading) + "}";
+  return "{\"end\":" + std::to_string(ils.end) + ",\"ident\":" + Quoted(ils.ident) +
+         ",\"khz\":" + Number(ils.kilohertz) + ",\"heading\":" + Number(ils.heading) + "}";
 }
 
 std::string RunwayJson(const RunwayItem& runway) {

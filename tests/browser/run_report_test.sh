@@ -127,7 +127,7 @@ counts = collections.Counter(ident(line) for line in records)
 unique = [line for line in records if counts[ident(line)] == 1]
 kinds = {
     "several runways": lambda l: l.count(b"@R") >= 3,
-    "ILS": lambda l: b"$*" in l,
+    "ILS": lambda l: b"$1" in l or b"$2" in l,
     "no COM": lambda l: b"~" not in l and b"\x80" in l,
     "no runway": lambda l: b"\x80" not in l,
     "ends with a designator": lambda l: any(c in l for c in (b"L,", b"R,", b"C,")),
@@ -303,6 +303,9 @@ if card and card.group(1) in brought:
     shown = [f"{'/'.join(r['ends'])}, {r['length']} m, " for r in fields["runways"]]
     expect(len(runways) == len(shown) and all(r.startswith(s) for r, s in zip(runways, shown)),
            f"the card lists the runways {runways}, the line holds {shown}")
+    for ils in (ils for r in fields["runways"] for ils in r["ils"]):
+        expect(f" {ils['ident']} {ils['khz'] / 1000:.2f} MHz" in body,
+               f"the card does not give the ILS {ils}")
     altitude = fields["altitude"]
     expect(altitude is None or f"{altitude / 10:.1f} m" in body,
            f"the card does not give the altitude {altitude}")
