@@ -280,8 +280,8 @@ std::string LineNumber(int number) {
   return "line " + std::to_string(number);
 }
 
-}  // namespace
-
+// The position key, ident and name alone, the other parts left empty; none where there are
+// none of them.
 std::optional<RecordParts> SplitRecordHead(std::string_view line) {
   RecordParts parts;
   parts.ident = IdentOf(line);
@@ -294,6 +294,8 @@ std::optional<RecordParts> SplitRecordHead(std::string_view line) {
   parts.name = line.substr(first + 1, second - first - 1);
   return parts;
 }
+
+}  // namespace
 
 std::optional<RecordParts> SplitRecordLine(std::string_view line) {
   line = WithoutLineEnd(line);

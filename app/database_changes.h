@@ -29,10 +29,6 @@ struct RecordParts {
 // a record line.
 std::optional<RecordParts> SplitRecordLine(std::string_view line);
 
-// The position key, ident and name alone, which is what the map needs of every line: the other
-// parts are left empty. None where SplitRecordLine would find none of them.
-std::optional<RecordParts> SplitRecordHead(std::string_view line);
-
 // The items of a record line's areas, decoded: what an airport's card on the report's map shows
 // of them. A number that is not one is none.
 struct ComItem {

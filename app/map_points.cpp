@@ -9,17 +9,17 @@
 namespace hangarscan {
 namespace {
 
-// Numbers, ident, name, the line's rest and punctuation of a point with a long name and a few
+// Numbers, ident, name, the line's areas and punctuation of a point with a long name and a few
 // runways and frequencies.
 constexpr std::size_t kUsualPointBytes = 224;
 
-// What follows the name, up to the line's end: country, COM area and runway area.
-std::string_view RestAfterName(std::string_view line, std::string_view name) {
-  std::string_view rest =
-      line.substr(static_cast<std::size_t>(name.data() - line.data()) + name.size() + 1);
-  while (rest.ends_with('\n') || rest.ends_with('\r'))
-    rest.remove_suffix(1);
-  return rest;
+// What follows the country, up to the line's end: the COM area and the runway area.
+std::string_view Areas(std::string_view line, const RecordParts& parts) {
+  std::string_view areas =
+      line.substr(static_cast<std::size_t>(parts.frequencies.data() - line.data()));
+  while (areas.ends_with('\n') || areas.ends_with('\r'))
+    areas.remove_suffix(1);
+  return areas;
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ MapPoints::MapPoints(std::span<const std::string_view> lines, std::span<const in
   // reach are never touched.
   items_.reserve(lines.size() * kUsualPointBytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::optional<RecordParts> parts = SplitRecordHead(lines[i]);
+    const std::optional<RecordParts> parts = SplitRecordLine(lines[i]);
     const std::optional<KeyPosition> position =
         parts ? PositionOfKey(parts->position) : std::nullopt;
     if (!position) continue;
@@ -46,12 +46,25 @@ MapPoints::MapPoints(std::span<const std::string_view> lines, std::span<const in
     AppendScriptText(items_, parts->ident, TextBytes::CodePage);
     items_ += "\",\"";
     AppendScriptText(items_, parts->name, TextBytes::CodePage);
-    items_ += "\",\"";
-    AppendScriptText(items_, RestAfterName(lines[i], parts->name), TextBytes::CodePage);
+    items_ += "\",";
+    items_ += NumberText(CountryNumber(parts->country)).View();
+    items_ += ",\"";
+    AppendScriptText(items_, Areas(lines[i], *parts), TextBytes::CodePage);
     items_ += "\"],";
     // A line feed now and then: the page stays readable, and its file takes few writes.
     if (++placed_ % 16 == 0) items_ += '\n';
   }
+}
+
+int MapPoints::CountryNumber(std::string_view country) {
+  const auto [entry, added] =
+      countryNumbers_.try_emplace(country, static_cast<int>(countryNumbers_.size()));
+  if (added) {
+    countries_ += '"';
+    AppendScriptText(countries_, country, TextBytes::CodePage);
+    countries_ += "\",";
+  }
+  return entry->second;
 }
 
 void MapPoints::Mark(std::span<const int> lines, int mark) {

@@ -1,6 +1,7 @@
 // The airports of the report's map, as its script lists them: for each line with a position, its
 // longitude and latitude in thousandths of a degree, its source, its marks, its ident, its name,
-// and the rest of its line (country, frequencies, altitude and runways), which the airport's card
+// its country as a number in the list of the lines' countries, each of which the page carries
+// once, and the rest of its line (frequencies, altitude and runways), which the airport's card
 // decodes. They are drawn while the old database is compared, before what was added is known,
 // and marked once it is.
 #pragma once
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace hangarscan {
@@ -29,15 +31,23 @@ class MapPoints {
 
   // The items of the script's array, each followed by a comma, a line feed after every 16th.
   std::string_view Items() const { return items_; }
+  // The items of the script's array of countries, in the order the points first name them, each
+  // followed by a comma.
+  std::string_view Countries() const { return countries_; }
   // Lines with a position, which are the points drawn.
   int Placed() const { return placed_; }
 
  private:
   static constexpr std::uint32_t kNotDrawn = UINT32_MAX;
 
+  // The number of the line's country, given the next number when it is a new one.
+  int CountryNumber(std::string_view country);
+
   std::string items_;
   std::vector<std::uint32_t> marksAt_;  // per line: where its digit of marks is in items_
   int placed_ = 0;
+  std::string countries_;
+  std::unordered_map<std::string_view, int> countryNumbers_;  // the texts lie in the lines
 };
 
 }  // namespace hangarscan

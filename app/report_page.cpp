@@ -357,18 +357,16 @@ constexpr std::string_view kMapScript = R"js(
     "Approach", "Departure", "Center", "FSS", "AWOS", "ASOS", "Clearance pre-taxi",
     "Remote clearance delivery"];
 
-  // The fields of a database line after its name, read as the program reads its record lines:
-  // the country, up to the first ";" that the COM area ("~MHz,type;" items), the altitude item
-  // ("\u20ac" and the altitude in tenths of a metre) or the line's end follows; then the runway
-  // items "@Rsurface,length,end,end;", with their ILS texts "$1ident,kHz,heading$" (primary end)
-  // or "$2...$" (secondary end) in them. A number that is not one is null; any other "$" text, a
+  // The fields of an airport's database line after its name, read as the program reads its
+  // record lines: the country, which the point gives by its number in COUNTRIES; then the line's
+  // areas as the point carries them, the COM area ("~MHz,type;" items) up to the altitude item
+  // ("\u20ac" and the altitude in tenths of a metre), then the runway items
+  // "@Rsurface,length,end,end;", with their ILS texts "$1ident,kHz,heading$" (primary end) or
+  // "$2...$" (secondary end) in them. A number that is not one is null; any other "$" text, a
   // placeholder left, is no ILS.
-  function decodeLine(rest) {
-    const end = rest.search(/;(?=~|\u20ac|$)/);
-    const fields = { country: end < 0 ? rest : rest.slice(0, end), coms: [], altitude: null,
-                     runways: [] };
-    if (end < 0) return fields;
-    const areas = rest.slice(end + 1), marker = areas.indexOf("\u20ac");
+  function decodeLine(a) {
+    const fields = { country: COUNTRIES[a[6]], coms: [], altitude: null, runways: [] };
+    const areas = a[7], marker = areas.indexOf("\u20ac");
     for (const item of (marker < 0 ? areas : areas.slice(0, marker)).split(";")) {
       if (item[0] !== "~") continue;
       const [mhz, type] = cut(item.slice(1));
@@ -429,7 +427,7 @@ constexpr std::string_view kMapScript = R"js(
     return Math.abs(value).toFixed(3) + "\u00b0" + (value < 0 ? negative : positive);
   }
   function openCard(i) {
-    const a = AIRPORTS[i], fields = decodeLine(a[6] || "");
+    const a = AIRPORTS[i], fields = decodeLine(a);
     chosen = i;
     card.textContent = "";
     const close = line(card, "button", "\u00d7", "close");
@@ -626,9 +624,9 @@ constexpr std::string_view kMapScript = R"js(
     const result = {};
     result.decoded = idents.split(",").filter(Boolean).map(function (ident) {
       const found = byIdent(ident);
-      return found.length ? decodeLine(AIRPORTS[found[0]][6]) : null;
+      return found.length ? decodeLine(AIRPORTS[found[0]]) : null;
     });
-    const i = Math.max(0, AIRPORTS.findIndex(function (a) { return a[3] & 1 && a[6].includes("@R"); }));
+    const i = Math.max(0, AIRPORTS.findIndex(function (a) { return a[3] & 1 && a[7].includes("@R"); }));
     if (AIRPORTS.length) {
       zoomTo([i]);
       const box = canvas.getBoundingClientRect();
@@ -1035,7 +1033,7 @@ class PageWriter {
       ++index;
     }
     out_ << "];\nconst AIRPORTS = [\n"
-         << r_.Map().Items() << "];\n"
+         << r_.Map().Items() << "];\nconst COUNTRIES = [" << r_.Map().Countries() << "];\n"
          << kWorldOutlines << kMapScript << "</script>\n";
   }
 
