@@ -11,14 +11,14 @@
 #     source, and its sources the package with that many lines;
 #  5. the second report opened at #selftest runs the page's own checks, and its DOM must show:
 #     land outlines drawn; a click on an added airport's point opened its card, with the
-#     altitude, runways (ends and lengths) and COM frequencies of its database line; the search
-#     found its ident; a click on its source's row zoomed in, so that fewer points are in view;
-#     the wheel zoomed in and Fit showed every point again; two pointers moving apart zoomed in,
-#     so that fewer points are in view; 50,000 points drawn at every zoom step, each below a
-#     second (a bound against a broken loop, not a speed figure); the card's decoding of a set
-#     of the database's lines (several runways, ILS, no COM, no runway, odd ends and surfaces,
-#     and every 40th line) gives, field by field, what the program's own decoding of them
-#     (DECODER) prints;
+#     altitude, runways (ends and lengths), ILS and COM frequencies of its database line; the
+#     search found its ident; a click on its source's row zoomed in, so that fewer points are in
+#     view; the wheel zoomed in and Fit showed every point again; two pointers moving apart
+#     zoomed in, so that fewer points are in view; 50,000 points drawn at every zoom step, each
+#     below a second (a bound against a broken loop, not a speed figure); the card's decoding of
+#     a set of the database's lines (several runways, ILS, no COM, no runway, designated ends,
+#     ILS headings below 0, the longest line, and every 40th line) gives, field by field, what
+#     the program's own decoding of them (DECODER) prints;
 #  6. the report opened at #airport=<ident> opens that airport's card.
 # A screenshot of the top of the second report, its map zoomed to the airport the self-test
 # clicked and that airport's card open, is kept.
@@ -117,6 +117,7 @@ step "the program's decoding of a set of the second database's lines"
 # Lines of idents the database holds once, so that the page's airport of an ident is the line's.
 python3 - "$work" <<'PYTHON' || fail "no lines chosen to decode"
 import collections
+import re
 import sys
 
 work = sys.argv[1]
@@ -125,15 +126,15 @@ with open(f"{work}/second.db", "rb") as f:
 ident = lambda line: line.split(b";")[0][12:]
 counts = collections.Counter(ident(line) for line in records)
 unique = [line for line in records if counts[ident(line)] == 1]
+longest = max(len(line) for line in unique)
 kinds = {
     "several runways": lambda l: l.count(b"@R") >= 3,
     "ILS": lambda l: b"$1" in l or b"$2" in l,
     "no COM": lambda l: b"~" not in l and b"\x80" in l,
     "no runway": lambda l: b"\x80" not in l,
     "ends with a designator": lambda l: any(c in l for c in (b"L,", b"R,", b"C,")),
-    "a surface the card names by number": lambda l: any(f"@R{n},".encode() in l
-                                                       for n in range(24, 100)),
-    "a character past ASCII": lambda l: any(b > 0x7F and b != 0x80 for b in l),
+    "an ILS heading below 0": lambda l: re.search(rb"\$[12][^,$]*,-?\d+,-\d+\$", l),
+    "the longest": lambda l: len(l) == longest,
 }
 chosen = set(unique[::40])
 for kind, test in kinds.items():
