@@ -617,16 +617,20 @@ constexpr std::string_view kMapScript = R"js(
     selfTest(decodeURIComponent(location.hash.slice("#selftest=".length)));
 
   // The page's own checks, which the browser test reads from the element selftest: a click on
-  // an added airport with runways, a click on its source's row, a search for its ident, the
-  // wheel, a pinch and Fit, and the slowest draw of 50,000 points over the zoom steps from the
-  // whole world in; with #selftest=<ident>,<ident>... also the card's decoding of their lines.
+  // an added airport with runways, one with an ILS where there is one, a click on its source's
+  // row, a search for its ident, the wheel, a pinch and Fit, and the slowest draw of 50,000
+  // points over the zoom steps from the whole world in; with #selftest=<ident>,<ident>... also
+  // the card's decoding of their lines.
   function selfTest(idents) {
     const result = {};
     result.decoded = idents.split(",").filter(Boolean).map(function (ident) {
       const found = byIdent(ident);
       return found.length ? decodeLine(AIRPORTS[found[0]]) : null;
     });
-    const i = Math.max(0, AIRPORTS.findIndex(function (a) { return a[3] & 1 && a[7].includes("@R"); }));
+    function added(wanted) {
+      return AIRPORTS.findIndex(function (a) { return a[3] & 1 && wanted.test(a[7]); });
+    }
+    const withIls = added(/@R[^;]*\$[12]/), i = withIls >= 0 ? withIls : Math.max(0, added(/@R/));
     if (AIRPORTS.length) {
       zoomTo([i]);
       const box = canvas.getBoundingClientRect();

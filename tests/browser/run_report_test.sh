@@ -304,6 +304,12 @@ if card and card.group(1) in brought:
     shown = [f"{'/'.join(r['ends'])}, {r['length']} m, " for r in fields["runways"]]
     expect(len(runways) == len(shown) and all(r.startswith(s) for r, s in zip(runways, shown)),
            f"the card lists the runways {runways}, the line holds {shown}")
+    ils_brought = [line for line in open(f"{work}/second.db", "rb").read().split(b"\r\n")[3:]
+                   if line[12:].split(b";")[0].decode("cp1252") in brought
+                   and re.search(rb"@R[^;]*\$[12]", line)]
+    expect(not ils_brought or any(r["ils"] for r in fields["runways"]),
+           f"the self-test clicked {card.group(1)}, an airport without ILS, though "
+           f"{len(ils_brought)} added airports have one")
     for ils in (ils for r in fields["runways"] for ils in r["ils"]):
         expect(f" {ils['ident']} {ils['khz'] / 1000:.2f} MHz" in body,
                f"the card does not give the ILS {ils}")
