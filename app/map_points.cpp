@@ -1,6 +1,7 @@
 #include "app/map_points.h"
 
 #include <optional>
+#include <unordered_map>
 
 #include "app/database_changes.h"
 #include "app/report_text.h"
@@ -22,6 +23,28 @@ std::string_view Areas(std::string_view line, const RecordParts& parts) {
   return areas;
 }
 
+// The countries the points name, each once, as the items of the script's array, and the number
+// of each; the texts lie in the lines.
+class CountryList {
+ public:
+  explicit CountryList(std::string& items) : items_(items) {}
+
+  // The country's number, the next one when it is new.
+  int Number(std::string_view country) {
+    const auto [entry, added] = numbers_.try_emplace(country, static_cast<int>(numbers_.size()));
+    if (added) {
+      items_ += '"';
+      AppendScriptText(items_, country, TextBytes::CodePage);
+      items_ += "\",";
+    }
+    return entry->second;
+  }
+
+ private:
+  std::string& items_;
+  std::unordered_map<std::string_view, int> numbers_;
+};
+
 }  // namespace
 
 MapPoints::MapPoints(std::span<const std::string_view> lines, std::span<const int> sources)
@@ -29,6 +52,7 @@ MapPoints::MapPoints(std::span<const std::string_view> lines, std::span<const in
   // Room for the usual point at once: the text never moves as it grows, and pages it does not
   // reach are never touched.
   items_.reserve(lines.size() * kUsualPointBytes);
+  CountryList countries(countries_);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::optional<RecordParts> parts = SplitRecordLine(lines[i]);
     const std::optional<KeyPosition> position =
@@ -47,24 +71,13 @@ MapPoints::MapPoints(std::span<const std::string_view> lines, std::span<const in
     items_ += "\",\"";
     AppendScriptText(items_, parts->name, TextBytes::CodePage);
     items_ += "\",";
-    items_ += NumberText(CountryNumber(parts->country)).View();
+    items_ += NumberText(countries.Number(parts->country)).View();
     items_ += ",\"";
     AppendScriptText(items_, Areas(lines[i], *parts), TextBytes::CodePage);
     items_ += "\"],";
     // A line feed now and then: the page stays readable, and its file takes few writes.
     if (++placed_ % 16 == 0) items_ += '\n';
   }
-}
-
-int MapPoints::CountryNumber(std::string_view country) {
-  const auto [entry, added] =
-      countryNumbers_.try_emplace(country, static_cast<int>(countryNumbers_.size()));
-  if (added) {
-    countries_ += '"';
-    AppendScriptText(countries_, country, TextBytes::CodePage);
-    countries_ += "\",";
-  }
-  return entry->second;
 }
 
 void MapPoints::Mark(std::span<const int> lines, int mark) {

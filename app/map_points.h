@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace hangarscan {
@@ -40,14 +39,10 @@ class MapPoints {
  private:
   static constexpr std::uint32_t kNotDrawn = UINT32_MAX;
 
-  // The number of the line's country, given the next number when it is a new one.
-  int CountryNumber(std::string_view country);
-
   std::string items_;
   std::vector<std::uint32_t> marksAt_;  // per line: where its digit of marks is in items_
   int placed_ = 0;
   std::string countries_;
-  std::unordered_map<std::string_view, int> countryNumbers_;  // the texts lie in the lines
 };
 
 }  // namespace hangarscan
