@@ -66,6 +66,63 @@ void IlsPieces(std::string_view runways, bool ils, Use use) {
   }
 }
 
+// Calls use(item) for each item of an area, the text up to each ";".
+template <typename Use>
+void AreaItems(std::string_view area, Use use) {
+  while (!area.empty()) {
+    const std::size_t end = area.find(';');
+    use(area.substr(0, end));
+    if (end == std::string_view::npos) return;
+    area.remove_prefix(end + 1);
+  }
+}
+
+// The text before the first comma, and the text after it without its comma; the whole text and
+// none when there is no comma.
+std::pair<std::string_view, std::optional<std::string_view>> CutAtComma(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return {text, std::nullopt};
+  return {text.substr(0, comma), text.substr(comma + 1)};
+}
+
+// An integer spelled by the whole text: an optional minus sign and digits.
+std::optional<int> IntegerOf(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  int value = 0;
+  const char* end = text->data() + text->size();
+  const auto [stop, error] = std::from_chars(text->data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+// "$1ident,kHz,heading$" (primary end) or "$2...$" (secondary end), exactly three fields; none
+// for a placeholder or any other text.
+std::optional<IlsItem> IlsOf(std::string_view text) {
+  if (text.size() < 3 || (text[1] != '1' && text[1] != '2') || !text.ends_with('$'))
+    return std::nullopt;
+  const auto [ident, afterIdent] = CutAtComma(text.substr(2, text.size() - 3));
+  if (!afterIdent) return std::nullopt;
+  const auto [kilohertz, heading] = CutAtComma(*afterIdent);
+  IlsItem ils{text[1] - '0', ident, IntegerOf(kilohertz), IntegerOf(heading)};
+  if (!ils.kilohertz || !ils.heading) return std::nullopt;
+  return ils;
+}
+
+RunwayItem RunwayOf(std::string_view item) {
+  RunwayItem runway;
+  const auto [surface, afterSurface] = CutAtComma(item.substr(2, item.find('$') - 2));
+  runway.surface = IntegerOf(surface);
+  const auto [length, ends] = CutAtComma(afterSurface.value_or(""));
+  runway.length = IntegerOf(length);
+  const auto [primary, secondary] = CutAtComma(ends.value_or(""));
+  runway.primaryEnd = primary;
+  runway.secondaryEnd = CutAtComma(secondary.value_or("")).first;
+  IlsPieces(item, true, [&runway](std::string_view piece) {
+    if (const std::optional<IlsItem> ils = IlsOf(piece)) runway.ils.push_back(*ils);
+  });
+  return runway;
+}
+
 std::string Joined(std::string_view runways, bool ils) {
   std::string joined;
   IlsPieces(runways, ils, [&joined](std::string_view piece) { joined += piece; });
@@ -223,8 +280,8 @@ std::string LineNumber(int number) {
   return "line " + std::to_string(number);
 }
 
-}  // namespace
-
+// The position key, ident and name alone, the other parts left empty; none where there are
+// none of them.
 std::optional<RecordParts> SplitRecordHead(std::string_view line) {
   RecordParts parts;
   parts.ident = IdentOf(line);
@@ -237,6 +294,8 @@ std::optional<RecordParts> SplitRecordHead(std::string_view line) {
   parts.name = line.substr(first + 1, second - first - 1);
   return parts;
 }
+
+}  // namespace
 
 std::optional<RecordParts> SplitRecordLine(std::string_view line) {
   line = WithoutLineEnd(line);
@@ -294,6 +353,24 @@ std::uint8_t ChangedParts(const RecordParts& before, const RecordParts& now) {
   if (before.name != now.name) parts |= kChangedName;
   if (before.country != now.country) parts |= kChangedCountry;
   return parts;
+}
+
+RecordFields DecodeRecordFields(const RecordParts& parts) {
+  RecordFields fields;
+  AreaItems(parts.frequencies, [&fields](std::string_view item) {
+    if (!item.starts_with('~')) return;
+    const auto [megahertz, type] = CutAtComma(item.substr(1));
+    fields.coms.push_back({megahertz, IntegerOf(type)});
+  });
+  if (!parts.altitude.empty()) {
+    std::string_view altitude = parts.altitude.substr(1);
+    if (altitude.ends_with(';')) altitude.remove_suffix(1);
+    fields.altitude = IntegerOf(altitude);
+  }
+  AreaItems(parts.runways, [&fields](std::string_view item) {
+    if (item.starts_with("@R")) fields.runways.push_back(RunwayOf(item));
+  });
+  return fields;
 }
 
 namespace {

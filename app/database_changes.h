@@ -29,9 +29,31 @@ struct RecordParts {
 // a record line.
 std::optional<RecordParts> SplitRecordLine(std::string_view line);
 
-// The position key, ident and name alone, which is what the map needs of every line: the other
-// parts are left empty. None where SplitRecordLine would find none of them.
-std::optional<RecordParts> SplitRecordHead(std::string_view line);
+// The items of a record line's areas, decoded: what an airport's card on the report's map shows
+// of them. A number that is not one is none.
+struct ComItem {
+  std::string_view megahertz;  // as the line spells it, "118.300"
+  std::optional<int> type;
+};
+struct IlsItem {
+  int end;  // the runway end it serves: 1 the primary, 2 the secondary
+  std::string_view ident;
+  std::optional<int> kilohertz;
+  std::optional<int> heading;
+};
+struct RunwayItem {
+  std::optional<int> surface;
+  std::optional<int> length;
+  std::string_view primaryEnd;
+  std::string_view secondaryEnd;
+  std::vector<IlsItem> ils;  // its ILS texts "$<end>ident,kHz,heading$"; a placeholder left is none
+};
+struct RecordFields {
+  std::vector<ComItem> coms;        // the items "~MHz,type;" of the COM area
+  std::optional<int> altitude;      // tenths of a metre; none without the altitude item
+  std::vector<RunwayItem> runways;  // the items "@Rsurface,length,end,end" and their ILS texts
+};
+RecordFields DecodeRecordFields(const RecordParts& parts);
 
 // A position key of twelve digits, in thousandths of a degree; none for any other key (one of
 // a position out of range, as the key of a broken record is).

@@ -1,6 +1,7 @@
 // The airports of the report's map, as its script lists them: for each line with a position, its
 // longitude and latitude in thousandths of a degree, its source, its marks, its ident, its name,
-// and the rest of its line (country, frequencies, altitude and runways), which the airport's card
+// its country as a number in the list of the lines' countries, each of which the page carries
+// once, and the rest of its line (frequencies, altitude and runways), which the airport's card
 // decodes. They are drawn while the old database is compared, before what was added is known,
 // and marked once it is.
 #pragma once
@@ -29,6 +30,9 @@ class MapPoints {
 
   // The items of the script's array, each followed by a comma, a line feed after every 16th.
   std::string_view Items() const { return items_; }
+  // The items of the script's array of countries, in the order the points first name them, each
+  // followed by a comma.
+  std::string_view Countries() const { return countries_; }
   // Lines with a position, which are the points drawn.
   int Placed() const { return placed_; }
 
@@ -38,6 +42,7 @@ class MapPoints {
   std::string items_;
   std::vector<std::uint32_t> marksAt_;  // per line: where its digit of marks is in items_
   int placed_ = 0;
+  std::string countries_;
 };
 
 }  // namespace hangarscan

@@ -357,32 +357,54 @@ constexpr std::string_view kMapScript = R"js(
     "Approach", "Departure", "Center", "FSS", "AWOS", "ASOS", "Clearance pre-taxi",
     "Remote clearance delivery"];
 
-  // The fields of a database line after its name: the country, up to the first ";" that the COM
-  // area ("~MHz,type;"), the altitude item ("\u20ac" and the altitude in tenths of a metre) or
-  // the line's end follows; then runways, "@Rsurface,length,end,end" and their ILS texts
-  // "$*ident,kHz,heading$", each item ending in ";".
-  function decodeLine(rest) {
-    const end = rest.search(/;(?=~|\u20ac|$)/);
-    const fields = { country: end < 0 ? rest : rest.slice(0, end), coms: [], altitude: null,
-                     runways: [] };
-    if (end < 0) return fields;
-    for (const item of rest.slice(end + 1).split(";")) {
-      if (item[0] === "~") {
-        const com = item.slice(1).split(",");
-        fields.coms.push({ mhz: com[0], type: COM_TYPES[Number(com[1])] || com[1] });
-      } else if (item[0] === "\u20ac") {
-        fields.altitude = Number(item.slice(1));
-      } else if (item.startsWith("@R")) {
-        const cut = item.indexOf("$");
-        const head = (cut < 0 ? item.slice(2) : item.slice(2, cut)).split(",");
-        const runway = { surface: SURFACES[Number(head[0])] || "surface " + head[0],
-                         length: Number(head[1]), ends: [head[2], head[3]], ils: [] };
-        for (const m of item.matchAll(/\$\*([^,$]*),(-?\d+),(-?\d+)\$/g))
-          runway.ils.push({ ident: m[1], khz: Number(m[2]), heading: Number(m[3]) });
-        fields.runways.push(runway);
+  // The fields of an airport's database line after its name, read as the program reads its
+  // record lines: the country, which the point gives by its number in COUNTRIES; then the line's
+  // areas as the point carries them, the COM area ("~MHz,type;" items) up to the altitude item
+  // ("\u20ac" and the altitude in tenths of a metre), then the runway items
+  // "@Rsurface,length,end,end;", with their ILS texts "$1ident,kHz,heading$" (primary end) or
+  // "$2...$" (secondary end) in them. A number that is not one is null; any other "$" text, a
+  // placeholder left, is no ILS.
+  function decodeLine(a) {
+    const fields = { country: COUNTRIES[a[6]], coms: [], altitude: null, runways: [] };
+    const areas = a[7], marker = areas.indexOf("\u20ac");
+    for (const item of (marker < 0 ? areas : areas.slice(0, marker)).split(";")) {
+      if (item[0] !== "~") continue;
+      const [mhz, type] = cut(item.slice(1));
+      fields.coms.push({ mhz: mhz, type: integer(type) });
+    }
+    if (marker < 0) return fields;
+    const runwayArea = areas.slice(marker), altitudeEnd = runwayArea.indexOf(";");
+    fields.altitude = integer(runwayArea.slice(1, altitudeEnd < 0 ? undefined : altitudeEnd));
+    if (altitudeEnd < 0) return fields;
+    for (const item of runwayArea.slice(altitudeEnd + 1).split(";")) {
+      if (!item.startsWith("@R")) continue;
+      const pieces = item.split("$");
+      const [surface, afterSurface] = cut(pieces[0].slice(2));
+      const [length, ends] = cut(afterSurface ?? "");
+      const [primary, secondary] = cut(ends ?? "");
+      const runway = { surface: integer(surface), length: integer(length),
+                       ends: [primary, cut(secondary ?? "")[0]], ils: [] };
+      // Between each pair of "$"; an unclosed one is no text.
+      for (let k = 1; k < pieces.length - 1; k += 2) {
+        const ils = /^([12])([^,]*),([^,]*),(.*)$/.exec(pieces[k]);
+        const khz = ils && integer(ils[3]), heading = ils && integer(ils[4]);
+        if (khz !== null && heading !== null)
+          runway.ils.push({ end: Number(ils[1]), ident: ils[2], khz: khz, heading: heading });
       }
+      fields.runways.push(runway);
     }
     return fields;
+  }
+  // The text before the first comma and the text after it; the whole text and null without one.
+  function cut(text) {
+    const comma = text.indexOf(",");
+    return comma < 0 ? [text, null] : [text.slice(0, comma), text.slice(comma + 1)];
+  }
+  // A 32-bit integer spelled by the whole text, or null.
+  function integer(text) {
+    if (text === null || !/^-?\d+$/.test(text)) return null;
+    const n = Number(text);
+    return n >= -2147483648 && n <= 2147483647 ? n : null;
   }
 
   const changedParts = new Map();
@@ -405,7 +427,7 @@ constexpr std::string_view kMapScript = R"js(
     return Math.abs(value).toFixed(3) + "\u00b0" + (value < 0 ? negative : positive);
   }
   function openCard(i) {
-    const a = AIRPORTS[i], fields = decodeLine(a[6] || "");
+    const a = AIRPORTS[i], fields = decodeLine(a);
     chosen = i;
     card.textContent = "";
     const close = line(card, "button", "\u00d7", "close");
@@ -436,16 +458,19 @@ constexpr std::string_view kMapScript = R"js(
       const runways = line(card, "ul", "", "runways");
       for (const r of fields.runways) {
         const ils = r.ils.map(function (l) {
-          return "ILS " + l.ident + " " + (l.khz / 1000).toFixed(2) + " MHz, " + l.heading + "\u00b0";
+          return "ILS " + r.ends[l.end - 1] + " " + l.ident + " " + (l.khz / 1000).toFixed(2) +
+                 " MHz, " + l.heading + "\u00b0";
         });
-        line(runways, "li", r.ends.join("/") + ", " + r.length + " m, " + r.surface +
+        const surface = SURFACES[r.surface] || "surface " + r.surface;
+        line(runways, "li", r.ends.join("/") + ", " + r.length + " m, " + surface +
              (ils.length ? "; " + ils.join("; ") : ""));
       }
     }
     if (fields.coms.length) {
       line(card, "h4", "COM");
       const coms = line(card, "ul", "", "coms");
-      for (const c of fields.coms) line(coms, "li", c.mhz + " MHz " + c.type);
+      for (const c of fields.coms)
+        line(coms, "li", c.mhz + " MHz " + (COM_TYPES[c.type] || c.type));
     }
     card.setAttribute("data-ident", a[4]);
     card.hidden = false;
@@ -588,15 +613,24 @@ constexpr std::string_view kMapScript = R"js(
   canvas.setAttribute("data-land", String(LAND.length));
   canvas.setAttribute("data-first-draw-ms", String(Math.round(performance.now() - began)));
   follow();
-  if (location.hash === "#selftest") selfTest();
+  if (location.hash.startsWith("#selftest"))
+    selfTest(decodeURIComponent(location.hash.slice("#selftest=".length)));
 
   // The page's own checks, which the browser test reads from the element selftest: a click on
-  // an added airport with runways, a click on its source's row, a search for its ident, the
-  // wheel and Fit, and the slowest draw of 50,000 points over the zoom steps from the whole
-  // world in.
-  function selfTest() {
+  // an added airport with runways, one with an ILS where there is one, a click on its source's
+  // row, a search for its ident, the wheel, a pinch and Fit, and the slowest draw of 50,000
+  // points over the zoom steps from the whole world in; with #selftest=<ident>,<ident>... also
+  // the card's decoding of their lines.
+  function selfTest(idents) {
     const result = {};
-    const i = Math.max(0, AIRPORTS.findIndex(function (a) { return a[3] & 1 && a[6].includes("@R"); }));
+    result.decoded = idents.split(",").filter(Boolean).map(function (ident) {
+      const found = byIdent(ident);
+      return found.length ? decodeLine(AIRPORTS[found[0]]) : null;
+    });
+    function added(wanted) {
+      return AIRPORTS.findIndex(function (a) { return a[3] & 1 && wanted.test(a[7]); });
+    }
+    const withIls = added(/@R[^;]*\$[12]/), i = withIls >= 0 ? withIls : Math.max(0, added(/@R/));
     if (AIRPORTS.length) {
       zoomTo([i]);
       const box = canvas.getBoundingClientRect();
@@ -619,6 +653,9 @@ constexpr std::string_view kMapScript = R"js(
       result.wheelZoomed = view.scale / scale;
       document.getElementById("map-fit").click();
       result.visibleFit = Number(canvas.getAttribute("data-visible"));
+      result.pinchZoomed = pinch(box);
+      result.visiblePinched = Number(canvas.getAttribute("data-visible"));
+      fit();
     }
     const saved = { lon: view.lon, lat: view.lat, scale: view.scale };
     const many = [];
@@ -645,6 +682,22 @@ constexpr std::string_view kMapScript = R"js(
     result.slowestDrawMs50000 = Math.round(slowest * 10) / 10;
     setView(saved.lon, saved.lat, saved.scale);
     document.getElementById("selftest").textContent = JSON.stringify(result);
+  }
+  // Two pointers at the map's middle moving apart to four times their distance, as two fingers
+  // do; gives the zoom it made.
+  function pinch(box) {
+    const scale = view.scale, x = box.left + box.width / 2, y = box.top + box.height / 2;
+    function send(type, id, offset) {
+      canvas.dispatchEvent(new PointerEvent(type, { clientX: x + offset, clientY: y, pointerId: id,
+                                                    pointerType: "touch", bubbles: true }));
+    }
+    send("pointerdown", 11, -20);
+    send("pointerdown", 12, 20);
+    send("pointermove", 11, -80);
+    send("pointermove", 12, 80);
+    send("pointerup", 11, -80);
+    send("pointerup", 12, 80);
+    return view.scale / scale;
   }
 })();
 )js";
@@ -984,7 +1037,7 @@ class PageWriter {
       ++index;
     }
     out_ << "];\nconst AIRPORTS = [\n"
-         << r_.Map().Items() << "];\n"
+         << r_.Map().Items() << "];\nconst COUNTRIES = [" << r_.Map().Countries() << "];\n"
          << kWorldOutlines << kMapScript << "</script>\n";
   }
 

@@ -96,6 +96,67 @@ TEST(RecordLineTest, AKeyOfTwelveDigitsInRangeIsAPosition) {
   }
 }
 
+// The decoded fields in one text: each COM "MHz/type", the altitude, each runway "surface
+// length ends" with its ILS "end ident kHz heading"; "?" for a number that is none.
+std::string FieldsText(const RecordFields& fields) {
+  const auto number = [](std::optional<int> n) { return n ? std::to_string(*n) : "?"; };
+  std::string text = "coms";
+  for (const ComItem& com : fields.coms)
+    text += " " + std::string(com.megahertz) + "/" + number(com.type);
+  text += "; altitude " + number(fields.altitude);
+  for (const RunwayItem& r : fields.runways) {
+    text += "; runway " + number(r.surface) + " " + number(r.length) + " " +
+            std::string(r.primaryEnd) + "/" + std::string(r.secondaryEnd);
+    for (const IlsItem& ils : r.ils)
+      text += " ILS " + std::to_string(ils.end) + " " + std::string(ils.ident) + " " +
+              number(ils.kilohertz) + " " + number(ils.heading);
+  }
+  return text;
+}
+
+TEST(RecordLineTest, DecodesTheItemsOfItsAreas) {
+  struct FieldsCase {
+    const char* what;
+    std::string com;
+    std::string runways;
+    std::string fields;
+  };
+  const FieldsCase cases[] = {
+      {"frequencies, runways and an ILS at each end of one", "~122.800,5;~118.100,3;",
+       "\x80"
+       "1234;@R4,3627,16L,34R$1ISEA,110300,163$$2ISEB,111500,343$;@R2,900,5,23;",
+       "coms 122.800/5 118.100/3; altitude 1234; runway 4 3627 16L/34R ILS 1 ISEA 110300 163 ILS "
+       "2 ISEB 111500 343; runway 2 900 5/23"},
+      {"no COM, no runway", "", "", "coms; altitude ?"},
+      {"runways without COM, a negative altitude", "",
+       "\x80"
+       "-12;@R1,800,nw,se;",
+       "coms; altitude -12; runway 1 800 nw/se"},
+      // An ILS the file did not hold leaves its placeholder, which is no ILS.
+      {"a placeholder left beside an ILS", "~121.500,6;",
+       "\x80"
+       "50;@R0,1200,9,27$ILSREPLACESTOUT1:IXX$$2IYY,109900,270$;",
+       "coms 121.500/6; altitude 50; runway 0 1200 9/27 ILS 2 IYY 109900 270"},
+      {"odd numbers: a surface unknown, the length of none told, a type and an ILS not numbers or "
+       "not put in place",
+       "~118.000,x;~119.000;",
+       "\x80"
+       "7;@R99,-2147483648,36C,18C$1IZZ,1,2,3$$1IQQ,abc,4$$*IFRAG,1,2$$1IOK,108100,0$$2IOPEN;@R3;",
+       "coms 118.000/? 119.000/?; altitude 7; runway 99 -2147483648 36C/18C ILS 1 IOK 108100 0; "
+       "runway 3 ? /"},
+  };
+  for (const FieldsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Line line;
+    line.com = c.com;
+    line.runways = c.runways;
+    const std::string text = line.Text();
+    const std::optional<RecordParts> parts = SplitRecordLine(text);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(FieldsText(DecodeRecordFields(*parts)), c.fields);
+  }
+}
+
 struct ChangeCase {
   const char* what;
   Line now;

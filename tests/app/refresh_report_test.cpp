@@ -106,7 +106,8 @@ std::vector<std::string> FirstCells(const std::string& page, const std::string& 
   return cells;
 }
 
-// The airports the map's script draws: position, source, marks, ident, name and the line's rest.
+// The airports the map's script draws: position, source, marks, ident, name, country (from the
+// page's list of countries) and the line's areas after it.
 struct MapPoint {
   int longitude;
   int latitude;
@@ -115,15 +116,29 @@ struct MapPoint {
   bool replacing;
   std::string ident;
   std::string name;
-  std::string rest;
+  std::string country;
+  std::string areas;
 };
+
+// The texts of a script's array of strings.
+std::vector<std::string> ScriptTexts(std::string_view array) {
+  const std::regex text(R"re("((?:[^"\\]|\\.)*)",)re");
+  std::vector<std::string> texts;
+  for (auto t = std::cregex_iterator(array.begin(), array.end(), text); t != std::cregex_iterator();
+       ++t)
+    texts.push_back((*t)[1]);
+  return texts;
+}
 
 std::vector<MapPoint> PointsOfPage(const std::string& page) {
   std::vector<MapPoint> points;
+  const std::size_t countriesStart = page.find("const COUNTRIES = [");
+  const std::vector<std::string> countries = ScriptTexts(std::string_view(page).substr(
+      countriesStart, page.find("];", countriesStart) - countriesStart));
   const std::size_t start = page.find("const AIRPORTS = [");
   std::istringstream data(page.substr(start, page.find("];", start) - start));
   const std::regex point(
-      R"re(\[(-?\d+),(-?\d+),(-?\d+),([0-3]),"((?:[^"\\]|\\.)*)","((?:[^"\\]|\\.)*)","((?:[^"\\]|\\.)*)"\],)re");
+      R"re(\[(-?\d+),(-?\d+),(-?\d+),([0-3]),"((?:[^"\\]|\\.)*)","((?:[^"\\]|\\.)*)",(\d+),"((?:[^"\\]|\\.)*)"\],)re");
   std::string line;
   while (std::getline(data, line)) {
     for (auto p = std::sregex_iterator(line.begin(), line.end(), point);
@@ -131,7 +146,8 @@ std::vector<MapPoint> PointsOfPage(const std::string& page) {
       const std::smatch& match = *p;
       const int marks = std::stoi(match[4]);
       points.push_back({std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]),
-                        (marks & 1) != 0, (marks & 2) != 0, match[5], match[6], match[7]});
+                        (marks & 1) != 0, (marks & 2) != 0, match[5], match[6],
+                        countries.at(std::stoul(match[7])), match[8]});
     }
   }
   return points;
@@ -237,15 +253,17 @@ TEST_F(RefreshReportTest, APackageInstalledBetweenTwoRefreshesIsWhatTheSecondAdd
                             dir.Join("Documents/Prepar3D v4 Add-ons/Harbour Field/scenery"), "1",
                             "4", "1", "0", "0"}));
   // The added airports ringed, the one that took a stock airport's place framed; each point
-  // carries what follows the name in its line, for the airport's card.
+  // carries what follows the name in its line, for the airport's card: its country by number,
+  // the areas as they are.
   std::vector<std::string> ringed, framed;
   for (const MapPoint& point : PointsOfPage(page)) {
     if (point.added) ringed.push_back(point.ident);
     if (point.replacing) framed.push_back(point.ident);
     // The code page's altitude marker as the euro sign it stands for.
     if (point.ident == "K005") {
-      EXPECT_EQ(point.rest,
-                "Country;\xE2\x82\xAC"
+      EXPECT_EQ(point.country, "Country");
+      EXPECT_EQ(point.areas,
+                "\xE2\x82\xAC"
                 "0;@R4,3627,16L,34R;");
     }
   }

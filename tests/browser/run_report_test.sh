@@ -11,32 +11,38 @@
 #     source, and its sources the package with that many lines;
 #  5. the second report opened at #selftest runs the page's own checks, and its DOM must show:
 #     land outlines drawn; a click on an added airport's point opened its card, with the
-#     altitude, runways (ends, lengths, surfaces) and COM frequencies of its database line; the
+#     altitude, runways (ends and lengths), ILS and COM frequencies of its database line; the
 #     search found its ident; a click on its source's row zoomed in, so that fewer points are in
-#     view; the wheel zoomed in and Fit showed every point again; 50,000 points drawn at every
-#     zoom step, each below a second (a bound against a broken loop, not a speed figure);
+#     view; the wheel zoomed in and Fit showed every point again; two pointers moving apart
+#     zoomed in, so that fewer points are in view; 50,000 points drawn at every zoom step, each
+#     below a second (a bound against a broken loop, not a speed figure); the card's decoding of
+#     a set of the database's lines (several runways, ILS, no COM, no runway, designated ends,
+#     ILS headings below 0, the longest line, and every 40th line) gives, field by field, what
+#     the program's own decoding of them (DECODER) prints;
 #  6. the report opened at #airport=<ident> opens that airport's card.
 # A screenshot of the top of the second report, its map zoomed to the airport the self-test
 # clicked and that airport's card open, is kept.
 #
-# usage: run_report_test.sh --exe POSIX_EXE --generator MAKE_SAMPLE_SCENERY --work DIR
-#                           [--shots DIR]
+# usage: run_report_test.sh --exe POSIX_EXE --generator MAKE_SAMPLE_SCENERY --decoder DECODER
+#                           --work DIR [--shots DIR]
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 source "$scripts/lib.sh"
 source "$(dirname "$0")/../support/keep_evidence.sh"
 
-exe="" generator="" work="" shots=""
+exe="" generator="" decoder="" work="" shots=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --exe) exe=$2 ;;
     --generator) generator=$2 ;;
+    --decoder) decoder=$2 ;;
     --work) work=$2 ;;
     --shots) shots=$2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
   shift 2
 done
-[ -n "$exe" ] && [ -n "$generator" ] && [ -n "$work" ] || { echo "missing argument" >&2; exit 2; }
+[ -n "$exe" ] && [ -n "$generator" ] && [ -n "$decoder" ] && [ -n "$work" ] ||
+  { echo "missing argument" >&2; exit 2; }
 
 failed=""
 fail() {
@@ -46,7 +52,7 @@ fail() {
     failed=yes
     evidence_folder report_browser
     keep_evidence log.txt "$work/sample/WingsteadP3D/log.txt" chromium.log "$work/chromium.log" \
-      checks.txt "$work/checks.txt"
+      checks.txt "$work/checks.txt" decoded.json "$work/decoded.json"
     local file
     for file in "$work"/console-*.txt "$work"/*.html "$work"/*.db; do
       keep_evidence "$(basename "$file")" "$file"
@@ -106,22 +112,63 @@ browse --dump-dom "file://$work/first.html" >"$work/first-dom.html" ||
   fail "Chromium could not open the first report; see $work/chromium.log"
 browse --dump-dom "file://$work/second.html" >"$work/second-dom.html" ||
   fail "Chromium could not open the second report; see $work/chromium.log"
-browse --dump-dom "file://$work/second.html#selftest" >"$work/selftest-dom.html" ||
+
+step "the program's decoding of a set of the second database's lines"
+# Lines of idents the database holds once, so that the page's airport of an ident is the line's.
+python3 - "$work" <<'PYTHON' || fail "no lines chosen to decode"
+import collections
+import re
+import sys
+
+work = sys.argv[1]
+with open(f"{work}/second.db", "rb") as f:
+    records = [line for line in f.read().split(b"\r\n")[3:] if line]
+ident = lambda line: line.split(b";")[0][12:]
+counts = collections.Counter(ident(line) for line in records)
+unique = [line for line in records if counts[ident(line)] == 1]
+longest = max(len(line) for line in unique)
+kinds = {
+    "several runways": lambda l: l.count(b"@R") >= 3,
+    "ILS": lambda l: b"$1" in l or b"$2" in l,
+    "no COM": lambda l: b"~" not in l and b"\x80" in l,
+    "no runway": lambda l: b"\x80" not in l,
+    "ends with a designator": lambda l: any(c in l for c in (b"L,", b"R,", b"C,")),
+    "an ILS heading below 0": lambda l: re.search(rb"\$[12][^,$]*,-?\d+,-\d+\$", l),
+    "the longest": lambda l: len(l) == longest,
+}
+chosen = set(unique[::40])
+for kind, test in kinds.items():
+    found = [line for line in unique if test(line)][:3]
+    print(f"{kind}: {len(found)} lines")
+    if kind in ("several runways", "ILS", "no COM") and not found:
+        sys.exit(f"the sample holds no line with {kind}")
+    chosen.update(found)
+chosen = sorted(chosen, key=records.index)
+with open(f"{work}/decode-lines.txt", "wb") as f:
+    f.write(b"".join(line + b"\n" for line in chosen))
+with open(f"{work}/decode-idents.txt", "wb") as f:
+    f.write(b",".join(ident(line) for line in chosen))
+PYTHON
+"$decoder" <"$work/decode-lines.txt" >"$work/decoded.json" || fail "the decoder failed"
+
+browse --dump-dom "file://$work/second.html#selftest=$(cat "$work/decode-idents.txt")" \
+  >"$work/selftest-dom.html" ||
   fail "Chromium could not open the second report's self-test; see $work/chromium.log"
 
 last=$(tail -c 600 "$work/second.db" | tr -d '\r' | grep -a . | tail -n 1 | cut -c13- | cut -d';' -f1)
 browse --dump-dom "file://$work/second.html#airport=$last" >"$work/airport-dom.html" ||
   fail "Chromium could not open the second report at an airport; see $work/chromium.log"
 
-python3 - "$work" 2>"$work/checks.txt" <<'PYTHON' ||
+python3 - "$work" "$decoder" 2>"$work/checks.txt" <<'PYTHON' ||
 import collections
 import html
 import html.parser
 import json
 import re
+import subprocess
 import sys
 
-work = sys.argv[1]
+work, decoder = sys.argv[1], sys.argv[2]
 
 
 class Page(html.parser.HTMLParser):
@@ -177,38 +224,18 @@ def idents(name):
 
 
 def database_line(name, ident):
-    """The text after the name of the database line of an ident."""
+    """The database line of an ident, as bytes."""
     with open(f"{work}/{name}.db", "rb") as f:
-        for line in f.read().decode("cp1252").split("\r\n")[3:]:
-            if line[12:].split(";")[0] == ident:
-                return line.split(";", 2)[2]
-    return ""
+        for line in f.read().split(b"\r\n")[3:]:
+            if line[12:].split(b";")[0] == ident.encode("cp1252"):
+                return line
+    return b""
 
 
-SURFACES = ["concrete", "grass", "water", "grass (bumpy)", "asphalt", "short grass", "long grass",
-            "hard turf", "snow", "ice", "urban", "forest", "dirt", "coral", "gravel", "oil treated",
-            "steel mats", "bituminous", "brick", "macadam", "planks", "sand", "shale", "tarmac"]
-COM_TYPES = ["", "ATIS", "Multicom", "Unicom", "CTAF", "Ground", "Tower", "Clearance", "Approach",
-             "Departure", "Center", "FSS", "AWOS", "ASOS", "Clearance pre-taxi",
-             "Remote clearance delivery"]
-
-
-def card_fields(rest):
-    """What the card must show of a line's rest, read as the program writes it: the country up
-    to the ';' before the COM area ('~'), the altitude item (the code page's 0x80) or the end;
-    then items "~MHz,type", the altitude in tenths of a metre, "@Rsurface,length,end,end"."""
-    country_end = re.search(r";(?=~|\u20ac|$)", rest).start()
-    fields = {"runways": [], "coms": [], "altitude": None}
-    for item in rest[country_end + 1:].split(";"):
-        if item.startswith("~"):
-            mhz, kind = item[1:].split(",")
-            fields["coms"].append(f"{mhz} MHz {COM_TYPES[int(kind)]}")
-        elif item.startswith("\u20ac"):
-            fields["altitude"] = f"{int(item[1:]) / 10:.1f} m"
-        elif item.startswith("@R"):
-            surface, length, first, second = item[2:].split("$")[0].split(",")
-            fields["runways"].append(f"{first}/{second}, {length} m, {SURFACES[int(surface)]}")
-    return fields
+def program_fields(line):
+    """The fields of a line, as the program's own decoding gives them."""
+    decoded = subprocess.run([decoder], input=line + b"\n", capture_output=True, check=True)
+    return json.loads(decoded.stdout)[0]
 
 
 failures = []
@@ -253,18 +280,44 @@ expect(result.get("clicked") in brought, f"the self-test clicked {result.get('cl
 card = re.search(r'<div id="airport-card" data-ident="([^"]*)">(.*?)</div>', dom, re.S)
 expect(card and card.group(1) == result.get("clicked"),
        f"the card shows {card and card.group(1)}, the click was on {result.get('clicked')}")
+
+# The program's decoding of the chosen lines, and the page's of the same airports.
+with open(f"{work}/decode-idents.txt", encoding="cp1252") as f:
+    chosen = f.read().split(",")
+with open(f"{work}/decoded.json", encoding="utf-8") as f:
+    program = dict(zip(chosen, json.load(f)))
+page_decoded = dict(zip(chosen, result.get("decoded", [])))
+expect(len(result.get("decoded", [])) == len(chosen),
+       f"the page decoded {len(result.get('decoded', []))} of the {len(chosen)} lines")
+for ident in chosen:
+    for field in ("country", "altitude", "coms", "runways"):
+        ours = (program.get(ident) or {}).get(field)
+        theirs = (page_decoded.get(ident) or {}).get(field)
+        expect(ours == theirs, f"{ident} {field}: the program decodes {ours}, the page {theirs}")
+
 if card and card.group(1) in brought:
-    fields = card_fields(database_line("second", card.group(1)))
+    fields = program_fields(database_line("second", card.group(1)))
     expect(fields["runways"], f"the self-test clicked {card.group(1)}, an airport without runways")
     body = html.unescape(card.group(2))
     runways = re.findall(r"<li>([^<]*)</li>", re.search(r'<ul class="runways">(.*?)</ul>', body,
                                                          re.S).group(1)) if fields["runways"] else []
-    expect([r.split("; ILS")[0] for r in runways] == fields["runways"],
-           f"the card lists the runways {runways}, the line holds {fields['runways']}")
-    expect(fields["altitude"] is None or fields["altitude"] in body,
-           f"the card does not give the altitude {fields['altitude']}")
+    shown = [f"{'/'.join(r['ends'])}, {r['length']} m, " for r in fields["runways"]]
+    expect(len(runways) == len(shown) and all(r.startswith(s) for r, s in zip(runways, shown)),
+           f"the card lists the runways {runways}, the line holds {shown}")
+    ils_brought = [line for line in open(f"{work}/second.db", "rb").read().split(b"\r\n")[3:]
+                   if line[12:].split(b";")[0].decode("cp1252") in brought
+                   and re.search(rb"@R[^;]*\$[12]", line)]
+    expect(not ils_brought or any(r["ils"] for r in fields["runways"]),
+           f"the self-test clicked {card.group(1)}, an airport without ILS, though "
+           f"{len(ils_brought)} added airports have one")
+    for ils in (ils for r in fields["runways"] for ils in r["ils"]):
+        expect(f" {ils['ident']} {ils['khz'] / 1000:.2f} MHz" in body,
+               f"the card does not give the ILS {ils}")
+    altitude = fields["altitude"]
+    expect(altitude is None or f"{altitude / 10:.1f} m" in body,
+           f"the card does not give the altitude {altitude}")
     for com in fields["coms"]:
-        expect(com in body, f"the card does not list the frequency {com}")
+        expect(f"{com['mhz']} MHz" in body, f"the card does not list the frequency {com}")
 found = re.search(r'<ol id="find-results">(.*?)</ol>', dom, re.S)
 expect(found and f">{result.get('clicked')} \u2013" in found.group(1),
        f"the search for {result.get('clicked')} found {found and found.group(1)}")
@@ -275,6 +328,9 @@ with open(f"{work}/clicked.txt", "w", encoding="utf-8") as f:
     f.write(result.get("clicked", ""))
 expect(result.get("wheelZoomed", 1) > 1.5, f"the wheel zoomed by {result.get('wheelZoomed')}")
 expect(result.get("visibleFit") == len(after), f"Fit showed {result.get('visibleFit')} points")
+expect(result.get("pinchZoomed", 1) > 1.5, f"the pinch zoomed by {result.get('pinchZoomed')}")
+expect(result.get("visiblePinched", len(after)) < len(after),
+       f"the pinch left {result.get('visiblePinched')} of {len(after)} points in view")
 slowest = result.get("slowestDrawMs50000", 100000)
 expect(slowest < 1000, f"50,000 points took {slowest} ms to draw at a zoom step")
 
@@ -286,7 +342,8 @@ expect(linked and linked.group(1) == after[-1],
 for failure in failures:
     print("FAIL:", failure, file=sys.stderr)
 print(f"map: {second.points} airports drawn in {second.drawn_in} ms; added: {len(added)}, all from "
-      f"Coastal Field; land rings: {land and land.group(1)}; self-test: {result}")
+      f"Coastal Field; land rings: {land and land.group(1)}; self-test: "
+      f"{ {k: v for k, v in result.items() if k != 'decoded'} }; {len(chosen)} lines decoded alike")
 sys.exit(1 if failures else 0)
 PYTHON
   { cat "$work/checks.txt" >&2; fail "the reports' DOM is not what the refreshes wrote"; }
