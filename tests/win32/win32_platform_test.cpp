@@ -20,7 +20,7 @@ using fixture::TempDir;
 using Listing = std::vector<std::pair<std::string, bool>>;
 
 ListingVisitor Into(Listing& entries) {
-  return [&entries](std::string_view name, bool isDirectory) {
+  return [&entries](std::string_view name, bool isDirectory, const ListedKey&) {
     entries.emplace_back(name, isDirectory);
   };
 }
@@ -68,7 +68,7 @@ TEST(Win32PlatformTest, ListingOfAMissingFolderOrOfAFileFails) {
   Win32Platform platform;
   for (const std::string& folder : {dir.Join("missing"), dir.Join("file.bgl")}) {
     int visits = 0;
-    EXPECT_FALSE(platform.ListDirectory(folder, [&](std::string_view, bool) { ++visits; }))
+    EXPECT_FALSE(platform.ListDirectory(folder, [&](std::string_view, bool, const ListedKey&) { ++visits; }))
         << folder;
     EXPECT_EQ(visits, 0);
   }
