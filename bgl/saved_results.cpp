@@ -14,17 +14,6 @@ constexpr std::size_t kChecksumBytes = 8;
 // The path's length, the key, the counters, the count and length of the items.
 constexpr std::size_t kLeastEntryBytes = 4 + 32 + kCounterEntries.size() * 4 + 8;
 
-// FNV-1a: the checksum is to find a cut or damaged file, not to resist a forger; it needs no
-// table and no library, and a 64-bit one misses a random change once in 2^64.
-std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const std::uint8_t byte : bytes) {
-    hash ^= byte;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 bool ReadText(ByteReader& reader, std::string_view& text) {
   std::uint32_t length = 0;
   std::span<const std::uint8_t> bytes;
@@ -133,6 +122,17 @@ bool ReadItems(std::span<const std::uint8_t> bytes, std::uint32_t count, FileRes
 }
 
 }  // namespace
+
+// FNV-1a: the checksum is to find a cut or damaged file, not to resist a forger; it needs no
+// table and no library, and a 64-bit one misses a random change once in 2^64.
+std::uint64_t BlockChecksum(std::span<const std::uint8_t> bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const std::uint8_t byte : bytes) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
 
 ResultRecorder::ResultRecorder(std::string_view programVersion) {
   for (const std::uint8_t byte : kMagic)
@@ -246,7 +246,7 @@ std::span<const std::uint8_t> ResultRecorder::Finish() {
   const std::uint64_t length = bytes_.size() + kChecksumBytes;
   PatchU32(kMagic.size(), static_cast<std::uint32_t>(length));
   PatchU32(kMagic.size() + 4, static_cast<std::uint32_t>(length >> 32));
-  PutU64(Checksum(bytes_));
+  PutU64(BlockChecksum(bytes_));
   return bytes_;
 }
 
@@ -304,7 +304,7 @@ SavedRefusal SavedResults::Check(std::string_view programVersion) {
   ByteReader tail(all.last(kChecksumBytes));
   std::uint64_t saved = 0;
   tail.ReadU64(saved);
-  if (Checksum(content) != saved) return SavedRefusal::ChecksumFailed;
+  if (BlockChecksum(content) != saved) return SavedRefusal::ChecksumFailed;
   ByteReader reader(content);
   std::uint32_t count = 0;
   if (!reader.Skip(header.Position()) || !reader.ReadU32(count)) return SavedRefusal::Damaged;

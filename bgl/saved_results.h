@@ -23,6 +23,9 @@
 
 namespace hangarscan {
 
+// The checksum a block ends with, of the bytes before it.
+std::uint64_t BlockChecksum(std::span<const std::uint8_t> bytes);
+
 // Builds the block of the files applied in one refresh, item by item as they are applied.
 class ResultRecorder {
  public:

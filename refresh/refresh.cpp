@@ -123,6 +123,7 @@ void Refresh::Walk() {
     listing.LogNotes();
   }
   if (options_.onWalked != nullptr) options_.onWalked(counts_);
+  report_.TheHost().OnFilesRead(applier_.FilesRead(), applier_.ResultsReused());
 }
 
 // False, after the outcome's box and log line, when too few airports were found to write.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bglwriter/bgl_writer.h"
 #include "env/find_no_case.h"
 #include "platform/file_hooks.h"
 #include "refresh/refresh.h"
@@ -137,12 +138,13 @@ struct Change {
   const char* name;
   void (*apply)(SavedResultsTest& test);
   bool refused;  // the saved file is refused, with one log line
+  const char* reread = nullptr;  // the name of a file that must be read again
 };
 
 const Change kChanges[] = {
     {"PackageInstalled",
      [](SavedResultsTest& t) { t.InstallPackage("New Field", t.SceneryFile("APX41003.bgl")); },
-     false},
+     false, "APX41003.bgl"},
     {"SameSizeReplacementWithLastWriteTimeSetBack",
      [](SavedResultsTest& t) {
        const std::string path = t.SceneryFile("APX41004.bgl");
@@ -151,11 +153,11 @@ const Change kChanges[] = {
        ChangeByteAt(path, 3, true);
        fs::last_write_time(path, written);
      },
-     false},
+     false, "APX41004.bgl"},
     {"FileDeleted", [](SavedResultsTest& t) { fs::remove(t.SceneryFile("APX41001.bgl")); }, false},
     {"FolderRenamed",
      [](SavedResultsTest& t) {
-       const fs::path region = fs::path(t.SceneryFile("APX41002.bgl")).parent_path().parent_path();
+       const fs::path region = fs::path(t.SceneryFile("APX41006.bgl")).parent_path().parent_path();
        fs::rename(region, region.parent_path() / (region.filename().string() + " Renamed"));
      },
      false},
@@ -169,7 +171,7 @@ const Change kChanges[] = {
        const std::size_t active = text.find("Active=TRUE", area);
        ASSERT_NE(active, std::string::npos);
        text.replace(active, 11, "Active=FALSE");
-       fixture::WriteFile(cfg, fixture::ByteList(text.begin(), text.end()));
+       fixture::WriteFile(cfg, std::vector<std::uint8_t>(text.begin(), text.end()));
      },
      false},
     {"CorrectionAddedAfterItsAirport",
@@ -177,7 +179,7 @@ const Change kChanges[] = {
        const std::string target = t.Documents("Coastal Field/scenery/ZCX00100.bgl");
        fs::copy_file(t.SceneryFile("ZCX00100.bgl"), target);
      },
-     false},
+     false, "ZCX00100.bgl"},
     {"ReplacingAddOnAdded",
      [](SavedResultsTest& t) {
        const std::vector<std::string> files =
@@ -230,10 +232,15 @@ TEST_P(SavedResultsChangeTest, TheRefreshIsTheSameAsOneThatReadsEveryFile) {
     EXPECT_GT(saved.reused, 0u);
     EXPECT_LT(saved.opened.size(), full.opened.size());
   }
+  if (GetParam().reread != nullptr) {
+    EXPECT_TRUE(std::any_of(saved.opened.begin(), saved.opened.end(), [](const std::string& path) {
+      return fs::path(path).filename() == GetParam().reread;
+    }));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SavedResultsChangeTest, ::testing::ValuesIn(kChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SavedResultsTest, NothingChangedOpensNoBglFileAndAPackageOpensItsFilesAlone) {
   const Outcome first = Run(true);
