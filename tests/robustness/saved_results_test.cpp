@@ -268,3 +268,80 @@ TEST_F(SavedResultsTest, AMissingSavedFileIsReadEverythingSilently) {
 
 }  // namespace
 }  // namespace hangarscan
+
+// A fault at a read or a write of the saved file: the database and the saved file stay as a
+// faultless refresh leaves them. Nothing changes between the refreshes, so both are the same
+// bytes before and after.
+class SavedResultsFaultTest : public fixture::CoreTest {
+ protected:
+  SavedResultsFaultTest() {
+    sample::SampleOptions options;
+    options.seed = 12;
+    options.airports = 10100;
+    options.airportsPerFile = 200;
+    options.otherBglFiles = 2;
+    options.otherFiles = 2;
+    options.correctionFiles = 1;
+    const sample::SampleScenery scenery =
+        sample::MakeSampleInstallation(dir.Join("install"), options);
+    installation.sceneryRoot = scenery.sceneryRoot;
+    installation.prepar3dRoot = fs::path(scenery.sceneryRoot).parent_path().string();
+    fs::create_directories(dir.Join("Bin"));
+    EXPECT_TRUE(RunRefresh());
+    database_ = fixture::ReadFileBytes(installation.databasePath);
+    results_ = fixture::ReadFileBytes(ResultsPathOf(installation.databasePath));
+  }
+
+  // The refresh, then what it left.
+  void RunAndExpectWhole(const std::string& what) {
+    platform->events.clear();
+    RunRefresh();
+    ArmFileFault({});
+    ArmReadFault({});
+    EXPECT_EQ(fixture::ReadFileBytes(installation.databasePath), database_) << what;
+    EXPECT_EQ(fixture::ReadFileBytes(ResultsPathOf(installation.databasePath)), results_) << what;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Join("Bin")))
+      EXPECT_NE(entry.path().extension(), ".tmp") << what;
+  }
+  int Refusals() const {
+    int refusals = 0;
+    for (const PlatformEvent& event : platform->Only(PlatformEvent::Kind::Log))
+      refusals += event.text.starts_with(kRefused) ? 1 : 0;
+    return refusals;
+  }
+
+  std::vector<std::uint8_t> database_;
+  std::vector<std::uint8_t> results_;
+};
+
+TEST_F(SavedResultsFaultTest, AFailedReadOfTheSavedFileReadsEveryFileAndSavesItAnew) {
+  // The open, the seek that tells the size, the read.
+  for (int nth = 1; nth <= 3; ++nth) {
+    ArmReadFault({nth});
+    RunAndExpectWhole("read " + std::to_string(nth));
+    EXPECT_EQ(Refusals(), 1) << nth;
+    EXPECT_EQ(LastRefresh().ResultsReused(), 0u) << nth;
+  }
+}
+
+TEST_F(SavedResultsFaultTest, AFailedWriteOfTheSavedFileKeepsTheOldOne) {
+  // Where the saved file's operations begin: its open, just before its one write.
+  int first = 0;
+  WriteWatcher previous;
+  previous = WatchWrites([&](std::string_view path, std::string_view text) {
+    if (path.ends_with(".results.tmp")) first = FileOpsSinceArmed();
+    if (previous) previous(path, text);
+  });
+  ArmFileFault({});
+  RunRefresh();
+  WatchWrites(std::move(previous));
+  ASSERT_GT(first, 0);
+  // The open, the write, the flush, the close and the rename; once, and from there on.
+  for (int nth = first; nth < first + 5; ++nth) {
+    for (const bool sticky : {false, true}) {
+      ArmFileFault({nth, false, FileOp::Open, sticky});
+      RunAndExpectWhole("write " + std::to_string(nth) + (sticky ? " on" : ""));
+      EXPECT_EQ(Refusals(), 0);
+    }
+  }
+}
