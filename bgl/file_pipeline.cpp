@@ -92,13 +92,7 @@ void FilePipeline::List(Entry::Kind kind, int folder, std::string_view path, con
 // The next listed file no one has, within the slots in flight ahead of the walk; null for none.
 FilePipeline::Entry* FilePipeline::Claim(int& slot) {
   if (freeSlots_.empty()) return nullptr;
-  nextClaim_ = std::max(nextClaim_, current_);
-  while (nextClaim_ < listed_) {
-    Entry& entry = At(nextClaim_);
-    if (entry.kind == Entry::Kind::File && !entry.walked && entry.slot < 0 && entry.saved < 0)
-      break;
-    ++nextClaim_;
-  }
+  SkipUnclaimable();
   if (nextClaim_ >= listed_ || nextClaim_ >= current_ + static_cast<std::uint64_t>(limits_.slots))
     return nullptr;
   Entry& entry = At(nextClaim_++);
@@ -110,8 +104,21 @@ FilePipeline::Entry* FilePipeline::Claim(int& slot) {
   return &entry;
 }
 
+// Moves the next claim past what no worker is to read: folders, files the walk took or a worker
+// has, files whose saved outcome is applied.
+void FilePipeline::SkipUnclaimable() {
+  nextClaim_ = std::max(nextClaim_, current_);
+  while (nextClaim_ < listed_) {
+    const Entry& entry = At(nextClaim_);
+    if (entry.kind == Entry::Kind::File && !entry.walked && entry.slot < 0 && entry.saved < 0)
+      return;
+    ++nextClaim_;
+  }
+}
+
 // A wake costs a switch of threads: a worker is woken only when a file is there to claim.
 void FilePipeline::WakeWorker() {
+  SkipUnclaimable();
   const std::uint64_t window = current_ + static_cast<std::uint64_t>(limits_.slots);
   if (!freeSlots_.empty() && std::max(nextClaim_, current_) < std::min(listed_, window))
     workToClaim_.NotifyOne();

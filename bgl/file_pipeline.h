@@ -87,6 +87,7 @@ class FilePipeline {
       EXCLUDES(mutex_);
   void Work() EXCLUDES(mutex_);
   Entry* Claim(int& slot) REQUIRES(mutex_);
+  void SkipUnclaimable() REQUIRES(mutex_);
   void WakeWorker() REQUIRES(mutex_);
   bool Usable(std::string_view path, const FileResult& result, ResultApplier& applier)
       EXCLUDES(mutex_);

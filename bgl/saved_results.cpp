@@ -273,12 +273,14 @@ SavedRefusal SavedResults::Load(std::vector<std::uint8_t> bytes, std::string_vie
   entries_.clear();
   byPath_.clear();
   const SavedRefusal refusal = Check(programVersion);
-  if (refusal != SavedRefusal::Loaded) {
-    entries_.clear();
-    byPath_.clear();
-    bytes_.clear();
-  }
+  if (refusal != SavedRefusal::Loaded) Clear();
   return refusal;
+}
+
+void SavedResults::Clear() {
+  std::vector<std::uint8_t>().swap(bytes_);
+  std::vector<Entry>().swap(entries_);
+  std::vector<std::uint32_t>().swap(byPath_);
 }
 
 // The header first: a file of another version is told as such, whatever follows.

@@ -33,6 +33,8 @@ class ResultRecorder {
   ResultRecorder(const ResultRecorder&) = delete;
   ResultRecorder& operator=(const ResultRecorder&) = delete;
 
+  // Room for a block of that many bytes, so that it grows without copies.
+  void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
   // Starts the entry of the file at `path`.
   void Begin(std::string_view path, const FileKey& key);
   // The `i`th item of `result`, as it is applied.
@@ -77,6 +79,9 @@ class SavedResults {
   // Takes the block and checks all of it; on a refusal it holds nothing.
   SavedRefusal Load(std::vector<std::uint8_t> bytes, std::string_view programVersion);
   std::size_t Size() const { return entries_.size(); }
+  std::size_t Bytes() const { return bytes_.size(); }
+  // Frees all it holds: after the walk, nothing of it is needed.
+  void Clear();
 
   // The entry saved for the file at `path` with this key; -1 for none. The files come in the
   // order they were saved in most often: `cursor`, the caller's, starts the search there.

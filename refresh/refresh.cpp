@@ -201,7 +201,10 @@ bool Refresh::Run() {
   const std::string resultsPath = ResultsPathOf(installation_.databasePath);
   savedLoaded_ = SavesResults() && !options_.readEverything &&
                  ReadResultsFile(resultsPath, options_.programVersion, saved_, report_);
+  // The block to save is about the size of the one saved; a little more, for what was added.
+  recorder_.Reserve(saved_.Bytes() + saved_.Bytes() / 16);
   Walk();
+  saved_.Clear();
   // Lines replaced by add-on airports leave gaps in the table, closed once here.
   CompactAirportTable(*tables_);
   if (!EnoughAirports()) return false;

@@ -266,8 +266,6 @@ TEST_F(SavedResultsTest, AMissingSavedFileIsReadEverythingSilently) {
   EXPECT_TRUE(fs::exists(ResultsPath()));
 }
 
-}  // namespace
-}  // namespace hangarscan
 
 // A fault at a read or a write of the saved file: the database and the saved file stay as a
 // faultless refresh leaves them. Nothing changes between the refreshes, so both are the same
@@ -277,7 +275,7 @@ class SavedResultsFaultTest : public fixture::CoreTest {
   SavedResultsFaultTest() {
     sample::SampleOptions options;
     options.seed = 12;
-    options.airports = 10100;
+    options.airports = 11000;
     options.airportsPerFile = 200;
     options.otherBglFiles = 2;
     options.otherFiles = 2;
@@ -287,13 +285,14 @@ class SavedResultsFaultTest : public fixture::CoreTest {
     installation.sceneryRoot = scenery.sceneryRoot;
     installation.prepar3dRoot = fs::path(scenery.sceneryRoot).parent_path().string();
     fs::create_directories(dir.Join("Bin"));
+    readEverything = false;
     EXPECT_TRUE(RunRefresh());
     database_ = fixture::ReadFileBytes(installation.databasePath);
     results_ = fixture::ReadFileBytes(ResultsPathOf(installation.databasePath));
   }
 
-  // The refresh, then what it left.
-  void RunAndExpectWhole(const std::string& what) {
+  // The refresh, then what it left; `removable`: the temporary files could be removed.
+  void RunAndExpectWhole(const std::string& what, bool removable = true) {
     platform->events.clear();
     RunRefresh();
     ArmFileFault({});
@@ -301,7 +300,7 @@ class SavedResultsFaultTest : public fixture::CoreTest {
     EXPECT_EQ(fixture::ReadFileBytes(installation.databasePath), database_) << what;
     EXPECT_EQ(fixture::ReadFileBytes(ResultsPathOf(installation.databasePath)), results_) << what;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.Join("Bin")))
-      EXPECT_NE(entry.path().extension(), ".tmp") << what;
+      EXPECT_TRUE(!removable || entry.path().extension() != ".tmp") << what;
   }
   int Refusals() const {
     int refusals = 0;
@@ -340,8 +339,12 @@ TEST_F(SavedResultsFaultTest, AFailedWriteOfTheSavedFileKeepsTheOldOne) {
   for (int nth = first; nth < first + 5; ++nth) {
     for (const bool sticky : {false, true}) {
       ArmFileFault({nth, false, FileOp::Open, sticky});
-      RunAndExpectWhole("write " + std::to_string(nth) + (sticky ? " on" : ""));
+      // Failing for good, the removal of the temporary file fails too: the next save takes it.
+      RunAndExpectWhole("write " + std::to_string(nth) + (sticky ? " on" : ""), !sticky);
       EXPECT_EQ(Refusals(), 0);
     }
   }
 }
+
+}  // namespace
+}  // namespace hangarscan

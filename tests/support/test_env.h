@@ -160,7 +160,9 @@ class CoreTest : public ::testing::Test {
   StatusPacer pacer;
   DecoderParts parts;
   bool withPipeline = true;  // for the test's refreshes
-  bool readEverything = false;
+  // Whether they read every file, as the refreshes of most tests are to; else they apply the
+  // outcomes the refresh before saved.
+  bool readEverything = true;
   Installation installation = TestInstallation();
 
  private:
