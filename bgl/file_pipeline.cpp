@@ -74,7 +74,8 @@ FilePipeline::~FilePipeline() {
 
 // The saved outcome is looked up here, on the lister's thread, so that no worker reads the file.
 void FilePipeline::List(Entry::Kind kind, int folder, std::string_view path, const FileKey* key) {
-  const int saved = saved_ != nullptr && key != nullptr ? saved_->Find(path, *key, savedCursor_) : -1;
+  const int saved =
+      saved_ != nullptr && key != nullptr ? saved_->Find(path, *key, savedCursor_) : -1;
   const MutexLock lock(mutex_);
   if (stopping_) return;
   Entry& entry = entries_.emplace_back();

@@ -69,8 +69,7 @@ void ResultApplier::ApplyResult(std::string_view path, FileResult& result) {
     return;
   }
   tables_.counters += result.Counters();
-  EndRecord(result.WasOpened() && !result.ReadFailed() && !result.Overflowed(),
-            result.Counters());
+  EndRecord(result.WasOpened() && !result.ReadFailed() && !result.Overflowed(), result.Counters());
 }
 
 // The saved items go through the walk's own result, each applied as it is added, as if the file

@@ -326,8 +326,9 @@ SavedRefusal SavedResults::ReadEntries(ByteReader& reader, std::uint32_t count) 
   byPath_.resize(entries_.size());
   for (std::uint32_t i = 0; i < byPath_.size(); ++i)
     byPath_[i] = i;
-  std::sort(byPath_.begin(), byPath_.end(),
-            [this](std::uint32_t a, std::uint32_t b) { return entries_[a].path < entries_[b].path; });
+  std::sort(byPath_.begin(), byPath_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return entries_[a].path < entries_[b].path;
+  });
   return SavedRefusal::Loaded;
 }
 

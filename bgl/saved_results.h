@@ -3,10 +3,10 @@
 // database and reads back at the next refresh. A file whose key is unchanged has its saved outcome
 // applied instead of being read.
 //
-// The block: a magic, the block's length, the format's version, the program's version, the count of entries, the
-// entries, and a checksum of everything before it. An entry: the path, the key, the counters, the
-// count and byte length of its items, and the items in their order, each its kind and its fields.
-// Integers are little-endian; texts are a 32-bit length and their bytes.
+// The block: a magic, the block's length, the format's version, the program's version, the count of
+// entries, the entries, and a checksum of everything before it. An entry: the path, the key, the
+// counters, the count and byte length of its items, and the items in their order, each its kind and
+// its fields. Integers are little-endian; texts are a 32-bit length and their bytes.
 #pragma once
 
 #include <cstddef>
@@ -56,9 +56,9 @@ class ResultRecorder {
   void PatchU32(std::size_t at, std::uint32_t value);
 
   std::vector<std::uint8_t> bytes_;
-  std::size_t countAt_ = 0;        // where the block's count of entries goes
-  std::size_t entryAt_ = kNone;    // where the entry being recorded begins
-  std::size_t itemsAt_ = 0;        // where its items begin
+  std::size_t countAt_ = 0;      // where the block's count of entries goes
+  std::size_t entryAt_ = kNone;  // where the entry being recorded begins
+  std::size_t itemsAt_ = 0;      // where its items begin
   std::uint32_t entryItems_ = 0;
   std::uint32_t entries_ = 0;
 };

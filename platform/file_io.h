@@ -37,8 +37,8 @@ enum class WriteMode {
   Exclusive,
 };
 
-// A file written as text with CR LF line ends (or as bytes, WriteBytes). Owns its stream and, for WriteMode::Exclusive, its
-// hold on the file; releases both on destruction.
+// A file written as text with CR LF line ends (or as bytes, WriteBytes). Owns its stream and, for
+// WriteMode::Exclusive, its hold on the file; releases both on destruction.
 class TextOutFile {
  public:
   TextOutFile() = default;

@@ -105,8 +105,7 @@ class StatKey final : public ListedKey {
   StatKey(int folder, const std::string& name) : folder_(folder), name_(name) {}
   bool Get(FileKey& key) const override {
     struct stat info {};
-    return fstatat(folder_, name_.c_str(), &info, 0) == 0 &&
-           native_file_io::KeyOfStat(info, key);
+    return fstatat(folder_, name_.c_str(), &info, 0) == 0 && native_file_io::KeyOfStat(info, key);
   }
 
  private:

@@ -29,8 +29,8 @@ std::string ResultsPathOf(const std::string& databasePath) {
   return path + ".results";
 }
 
-bool ReadResultsFile(const std::string& path, std::string_view programVersion,
-                     SavedResults& saved, Reporter& report) {
+bool ReadResultsFile(const std::string& path, std::string_view programVersion, SavedResults& saved,
+                     Reporter& report) {
   BinaryInFile file;
   SavedRefusal refusal = SavedRefusal::Unreadable;
   if (path.size() <= kMaxPathLength && file.Open(path)) {
@@ -44,8 +44,9 @@ bool ReadResultsFile(const std::string& path, std::string_view programVersion,
   }
   if (refusal == SavedRefusal::Loaded) return true;
   const std::string_view why = RefusalText(refusal);
-  report.Log("%s%.*s\n", "Saved results not used, every BGL file read: ",
-             static_cast<int>(why.size()), why.data());
+  report.Log("%s%.*s\n",
+             "Saved results not used, every BGL file read: ", static_cast<int>(why.size()),
+             why.data());
   return false;
 }
 

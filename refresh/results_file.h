@@ -20,8 +20,8 @@ std::string ResultsPathOf(const std::string& databasePath);
 
 // Reads the file into `saved`. False when nothing was loaded: silently when there is no file,
 // else after one log line that says why.
-bool ReadResultsFile(const std::string& path, std::string_view programVersion,
-                     SavedResults& saved, Reporter& report);
+bool ReadResultsFile(const std::string& path, std::string_view programVersion, SavedResults& saved,
+                     Reporter& report);
 
 // Puts the block in place of the file. False after one log line when it could not: the old file
 // is then as it was.

@@ -107,7 +107,9 @@ int RunConsoleShell(PosixPlatform& platform, std::FILE* out, const RefreshOption
       case Command::None:
         break;
       case Command::Unknown:
-        std::fputs("Commands: refresh (r), full (f), log (l), report (p), about (a), exit (x or q)\n", out);
+        std::fputs(
+            "Commands: refresh (r), full (f), log (l), report (p), about (a), exit (x or q)\n",
+            out);
         std::fflush(out);
         break;
     }

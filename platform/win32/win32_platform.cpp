@@ -65,7 +65,8 @@ class ListedInfoKey final : public ListedKey {
 // The name in the ANSI code page, as the program's file calls take it; false when it has none.
 bool AnsiName(const std::wstring& wide, std::string& name) {
   const int length = static_cast<int>(wide.size());
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return false;
   name.resize(static_cast<std::size_t>(size));
   WideCharToMultiByte(CP_ACP, 0, wide.data(), length, name.data(), size, nullptr, nullptr);

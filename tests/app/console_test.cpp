@@ -158,15 +158,16 @@ TEST_F(ConsoleTest, AnEmptySceneryEndsWithoutErrorsInTheNoDataOutcome) {
   Run("r\nl\na\nwhat\nx\n");
 
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(output, kWindow + kReady +
-                        ".------ ERROR\n"
-                        "| Error no data extracted from BGL. database file 'IcaoDbWgdV4.db' not "
-                        "written\n"
-                        "'------ [OK]\n"
-                        ".------ About Quillmere\n"
-                        "| Quillmere Version 1.0\n"
-                        "'------ [OK]\n"
-                        "Commands: refresh (r), full (f), log (l), report (p), about (a), exit (x or q)\n");
+  EXPECT_EQ(output,
+            kWindow + kReady +
+                ".------ ERROR\n"
+                "| Error no data extracted from BGL. database file 'IcaoDbWgdV4.db' not "
+                "written\n"
+                "'------ [OK]\n"
+                ".------ About Quillmere\n"
+                "| Quillmere Version 1.0\n"
+                "'------ [OK]\n"
+                "Commands: refresh (r), full (f), log (l), report (p), about (a), exit (x or q)\n");
   EXPECT_EQ(LogBody(), "Prepar3D scenery path found: " + SceneryRoot() +
                            "\r\n"
                            "Init completed, ready to use OK.\r\n"

@@ -18,9 +18,10 @@ using Listing = std::vector<std::pair<std::string, bool>>;
 
 Listing ListOf(const std::string& folder) {
   Listing listed;
-  const bool listable = ListSortedDirectory(folder, [&](std::string_view name, bool isDirectory, const ListedKey&) {
-    listed.emplace_back(name, isDirectory);
-  });
+  const bool listable =
+      ListSortedDirectory(folder, [&](std::string_view name, bool isDirectory, const ListedKey&) {
+        listed.emplace_back(name, isDirectory);
+      });
   EXPECT_TRUE(listable) << folder;
   return listed;
 }
@@ -67,7 +68,9 @@ TEST(SortedListingTest, AMissingFolderOrAFileCannotBeListed) {
   fixture::WriteFile(dir.Join("file.bgl"), {1});
   for (const std::string& folder : {dir.Join("missing"), dir.Join("file.bgl")}) {
     int visits = 0;
-    EXPECT_FALSE(ListSortedDirectory(folder, [&](std::string_view, bool, const ListedKey&) { ++visits; })) << folder;
+    EXPECT_FALSE(ListSortedDirectory(folder, [&](std::string_view, bool, const ListedKey&) {
+      ++visits;
+    })) << folder;
     EXPECT_EQ(visits, 0);
   }
 }

@@ -55,7 +55,7 @@ class SavedResultsTest : public fixture::CoreTest {
     std::vector<PlatformEvent> events;
     std::vector<std::string> decoded;
     int errors = 0;
-    int refusals = 0;  // log lines that refused the saved file
+    int refusals = 0;                 // log lines that refused the saved file
     std::vector<std::string> opened;  // BGL files opened
     std::uint64_t reused = 0;
   };
@@ -131,13 +131,14 @@ void ChangeByteAt(const std::string& path, std::uint64_t at, bool fromEnd) {
   bytes[fromEnd ? bytes.size() - 1 - at : at] ^= 0x5A;
   // Rewritten in place, as an installer that keeps the file would.
   std::fstream(path, std::ios::in | std::ios::out | std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Change {
   const char* name;
   void (*apply)(SavedResultsTest& test);
-  bool refused;  // the saved file is refused, with one log line
+  bool refused;                  // the saved file is refused, with one log line
   const char* reread = nullptr;  // the name of a file that must be read again
 };
 
@@ -163,8 +164,7 @@ const Change kChanges[] = {
      false},
     {"AreaSwitchedOff",
      [](SavedResultsTest& t) {
-       const std::string cfg =
-           t.scenery.programData + "/Lockheed Martin/Prepar3D v4/scenery.cfg";
+       const std::string cfg = t.scenery.programData + "/Lockheed Martin/Prepar3D v4/scenery.cfg";
        std::vector<std::uint8_t> bytes = fixture::ReadFileBytes(cfg);
        std::string text(bytes.begin(), bytes.end());
        const std::size_t area = text.find("Title=Example Field");
@@ -265,7 +265,6 @@ TEST_F(SavedResultsTest, AMissingSavedFileIsReadEverythingSilently) {
   EXPECT_EQ(saved.reused, 0u);
   EXPECT_TRUE(fs::exists(ResultsPath()));
 }
-
 
 // A fault at a read or a write of the saved file: the database and the saved file stay as a
 // faultless refresh leaves them. Nothing changes between the refreshes, so both are the same

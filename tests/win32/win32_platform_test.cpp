@@ -68,8 +68,9 @@ TEST(Win32PlatformTest, ListingOfAMissingFolderOrOfAFileFails) {
   Win32Platform platform;
   for (const std::string& folder : {dir.Join("missing"), dir.Join("file.bgl")}) {
     int visits = 0;
-    EXPECT_FALSE(platform.ListDirectory(folder, [&](std::string_view, bool, const ListedKey&) { ++visits; }))
-        << folder;
+    EXPECT_FALSE(platform.ListDirectory(folder, [&](std::string_view, bool, const ListedKey&) {
+      ++visits;
+    })) << folder;
     EXPECT_EQ(visits, 0);
   }
 }
