@@ -253,7 +253,8 @@ TEST_F(SavedResultsTest, NothingChangedOpensNoBglFileAndAPackageOpensItsFilesAlo
 
   const std::string installed = InstallPackage("New Field", SceneryFile("APX41003.bgl"));
   const Outcome after = Run(false);
-  EXPECT_EQ(after.opened, std::vector<std::string>{installed});
+  ASSERT_EQ(after.opened.size(), 1u);
+  EXPECT_TRUE(fs::equivalent(after.opened[0], installed)) << after.opened[0];
   EXPECT_EQ(after.reused, first.decoded.size());
 }
 

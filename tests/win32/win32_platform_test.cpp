@@ -72,7 +72,9 @@ TEST(Win32PlatformTest, TheListingGivesEachFileTheKeyOfTheFileItself) {
   ASSERT_TRUE(Win32Platform().ListDirectory(dir.Path(),
                                             [&](std::string_view name, bool, const ListedKey& key) {
                                               FileKey listed;
-                                              if (name == "Sub") EXPECT_FALSE(key.Get(listed));
+                                              if (name == "Sub") {
+                                                EXPECT_FALSE(key.Get(listed));
+                                              }
                                               if (name != "a.bgl") return;
                                               ++files;
                                               FileKey own;
