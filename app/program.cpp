@@ -27,7 +27,9 @@ Program::Program(Platform& platform, RefreshOptions options, bool report)
       options_(std::move(options)),
       report_(report),
       addOn_(LocateAddOnFolder(platform.ExecutablePath())),
-      log_(addOn_.logPath) {}
+      log_(addOn_.logPath) {
+  options_.programVersion = HANGARSCAN_VERSION_TEXT;
+}
 
 bool Program::Claim() {
   if (!claimed_) {
@@ -59,16 +61,18 @@ bool Program::Start(std::string_view buildDate) {
   return false;
 }
 
-void Program::Refresh() {
+void Program::Refresh(bool readEverything) {
   if (!installation_ || refreshing_.exchange(true)) return;
   const RefreshingGuard guard(refreshing_);
+  RefreshOptions options = options_;
+  options.readEverything = readEverything;
   if (!report_) {
-    hangarscan::Refresh(*installation_, platform_, host_, pacer_, options_).Run();
+    hangarscan::Refresh(*installation_, platform_, host_, pacer_, options).Run();
     return;
   }
   // The report stands between the refresh and the program's host, and hears its events.
   RefreshReport report(host_, *installation_, platform_.LocalTime());
-  hangarscan::Refresh refresh(*installation_, platform_, report, pacer_, options_);
+  hangarscan::Refresh refresh(*installation_, platform_, report, pacer_, options);
   report.Follow(refresh.Tables());
   if (!refresh.Run()) return;
   const std::string path = ReportPath();

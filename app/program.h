@@ -55,8 +55,9 @@ class Program {
   bool Start();
   bool Start(std::string_view buildDate);
   // The refresh button. A request while a refresh runs (from under one of its boxes, or from the
-  // window while its thread runs) is ignored.
-  void Refresh();
+  // window while its thread runs) is ignored. `readEverything`: the full refresh, which reads
+  // every file instead of applying the outcomes saved by the refresh before.
+  void Refresh(bool readEverything = false);
   // The "Open log" button: logs the click, then has the shell open the log.
   void OpenLog();
   // The "Open report" button: has the shell open the refresh report, as the log is opened. False,

@@ -43,6 +43,10 @@ class RefreshReport : public Host {
   void OnError(std::string_view logText) override;
   void OnSourceSkipped(std::string_view logText) override;
   void OnDatabaseReplacing() override;
+  void OnFilesRead(std::uint64_t read, std::uint64_t reused) override {
+    filesRead_ = read;
+    resultsReused_ = reused;
+  }
   void OnRefreshCompleted(const RefreshCounters& counters, float seconds, int errorCount) override;
 
   // Writes the page to a temporary file beside `path` and has `replacer` put it in place. False
@@ -80,6 +84,8 @@ class RefreshReport : public Host {
   LocalDateTime Started() const { return started_; }
   const RefreshCounters& Counters() const { return counters_; }
   float Seconds() const { return seconds_; }
+  std::uint64_t FilesRead() const { return filesRead_; }
+  std::uint64_t ResultsReused() const { return resultsReused_; }
   int ErrorCount() const { return errorCount_; }
 
  private:
@@ -117,6 +123,8 @@ class RefreshReport : public Host {
   MapPoints map_;
   RefreshCounters counters_{};
   float seconds_ = 0;
+  std::uint64_t filesRead_ = 0;
+  std::uint64_t resultsReused_ = 0;
   int errorCount_ = 0;
 };
 

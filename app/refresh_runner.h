@@ -30,10 +30,10 @@ class RefreshRunner {
   void Wait();
   // From the first close request of a run until its end notice arrives.
   bool ClosePending() const { return closePending_; }
-
- private:
+  // From Start until the end notice of its run arrives.
   bool Running() const { return worker_.joinable(); }
 
+ private:
   std::function<void()> work_;
   std::function<void()> ended_;
   std::thread worker_;

@@ -817,6 +817,8 @@ class PageWriter {
             "class=\"facts\">\n";
     Fact("Started", StartedText());
     Fact("Took", SecondsText() + " seconds");
+    Fact("BGL files read", std::to_string(r_.FilesRead()));
+    Fact("Saved results reused", std::to_string(r_.ResultsReused()));
     Fact("Prepar3D folder", r_.Installed().prepar3dRoot, true);
     Fact("Scenery folder", r_.Installed().sceneryRoot, true);
     Fact("Database", r_.Installed().databasePath, true);

@@ -64,6 +64,9 @@ class Host {
   // thread: the old file stays whole until this returns, and the table holds its final lines,
   // which both threads only read.
   virtual void OnDatabaseReplacing() {}
+  // The walk is over: how many BGL files it read, and how many it took the saved outcome of
+  // instead (a file read only after its saved outcome met a freed correction counts as read).
+  virtual void OnFilesRead(std::uint64_t /*read*/, std::uint64_t /*reused*/) {}
   // The database was written: the run's totals as its summary gives them, its duration as the
   // "Completed" line gives it.
   virtual void OnRefreshCompleted(const RefreshCounters& /*counters*/, float /*seconds*/,

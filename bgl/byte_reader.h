@@ -24,6 +24,7 @@ class ByteReader {
   bool ReadU8(std::uint8_t& value) { return ReadLittleEndian(value); }
   bool ReadU16(std::uint16_t& value) { return ReadLittleEndian(value); }
   bool ReadU32(std::uint32_t& value) { return ReadLittleEndian(value); }
+  bool ReadU64(std::uint64_t& value) { return ReadLittleEndian(value); }
   bool ReadI32(std::int32_t& value) {
     std::uint32_t raw;
     if (!ReadLittleEndian(raw)) return false;

@@ -22,7 +22,9 @@ class FilePipeline::Lister final : public ListingSink {
   explicit Lister(FilePipeline& pipeline) : pipeline_(pipeline) {}
 
   void OnFolder(int index) override { pipeline_.List(Entry::Kind::Folder, index, {}); }
-  void OnBglFile(std::string_view path) override { pipeline_.List(Entry::Kind::File, 0, path); }
+  void OnBglFile(std::string_view path, const FileKey* key) override {
+    pipeline_.List(Entry::Kind::File, 0, path, key);
+  }
   void OnUnlistable(const std::string& folder) override {
     pipeline_.List(Entry::Kind::Unlistable, 0, folder);
   }
@@ -36,11 +38,13 @@ class FilePipeline::Lister final : public ListingSink {
 };
 
 FilePipeline::FilePipeline(Platform& platform, std::span<const WalkFolder> folders,
-                           const DecoderParts& parts, const PipelineLimits& limits)
+                           const DecoderParts& parts, const PipelineLimits& limits,
+                           const SavedResults* saved)
     : platform_(platform),
       folders_(folders.begin(), folders.end()),
       parts_(parts),
       limits_(limits),
+      saved_(saved),
       slots_(std::make_unique<Slot[]>(static_cast<std::size_t>(std::max(limits.slots, 1)))) {
   limits_.slots = std::max(limits_.slots, 1);
   for (int i = limits_.slots - 1; i >= 0; --i)
@@ -68,13 +72,19 @@ FilePipeline::~FilePipeline() {
     worker.join();
 }
 
-void FilePipeline::List(Entry::Kind kind, int folder, std::string_view path) {
+// The saved outcome is looked up here, on the lister's thread, so that no worker reads the file.
+void FilePipeline::List(Entry::Kind kind, int folder, std::string_view path, const FileKey* key) {
+  const int saved =
+      saved_ != nullptr && key != nullptr ? saved_->Find(path, *key, savedCursor_) : -1;
   const MutexLock lock(mutex_);
   if (stopping_) return;
   Entry& entry = entries_.emplace_back();
   entry.kind = kind;
   entry.folder = folder;
   entry.path.assign(path);
+  entry.keyed = key != nullptr;
+  if (key != nullptr) entry.key = *key;
+  entry.saved = saved;
   ++listed_;
   if (kind == Entry::Kind::File) WakeWorker();
   walkCanGoOn_.NotifyOne();
@@ -83,12 +93,7 @@ void FilePipeline::List(Entry::Kind kind, int folder, std::string_view path) {
 // The next listed file no one has, within the slots in flight ahead of the walk; null for none.
 FilePipeline::Entry* FilePipeline::Claim(int& slot) {
   if (freeSlots_.empty()) return nullptr;
-  nextClaim_ = std::max(nextClaim_, current_);
-  while (nextClaim_ < listed_) {
-    Entry& entry = At(nextClaim_);
-    if (entry.kind == Entry::Kind::File && !entry.walked && entry.slot < 0) break;
-    ++nextClaim_;
-  }
+  SkipUnclaimable();
   if (nextClaim_ >= listed_ || nextClaim_ >= current_ + static_cast<std::uint64_t>(limits_.slots))
     return nullptr;
   Entry& entry = At(nextClaim_++);
@@ -100,8 +105,21 @@ FilePipeline::Entry* FilePipeline::Claim(int& slot) {
   return &entry;
 }
 
+// Moves the next claim past what no worker is to read: folders, files the walk took or a worker
+// has, files whose saved outcome is applied.
+void FilePipeline::SkipUnclaimable() {
+  nextClaim_ = std::max(nextClaim_, current_);
+  while (nextClaim_ < listed_) {
+    const Entry& entry = At(nextClaim_);
+    if (entry.kind == Entry::Kind::File && !entry.walked && entry.slot < 0 && entry.saved < 0)
+      return;
+    ++nextClaim_;
+  }
+}
+
 // A wake costs a switch of threads: a worker is woken only when a file is there to claim.
 void FilePipeline::WakeWorker() {
+  SkipUnclaimable();
   const std::uint64_t window = current_ + static_cast<std::uint64_t>(limits_.slots);
   if (!freeSlots_.empty() && std::max(nextClaim_, current_) < std::min(listed_, window))
     workToClaim_.NotifyOne();
@@ -149,6 +167,7 @@ void FilePipeline::Drain(ListingSink& sink) {
     Entry& entry = At(index);
     const Entry::Kind kind = entry.kind;
     const int folder = entry.folder;
+    const FileKey* key = entry.keyed ? &entry.key : nullptr;
     // The entry stays, its path unchanged, until Drain passes it.
     const std::string& path = entry.path;
     lock.Unlock();
@@ -157,7 +176,7 @@ void FilePipeline::Drain(ListingSink& sink) {
         sink.OnFolder(folder);
         break;
       case Entry::Kind::File:
-        sink.OnBglFile(path);
+        sink.OnBglFile(path, key);
         break;
       case Entry::Kind::Unlistable:
         sink.OnUnlistable(path);
@@ -190,6 +209,13 @@ void FilePipeline::ApplyFile(std::string_view path, ResultApplier& applier) {
   if (limits_.atTurn != nullptr) limits_.atTurn(path);
   MutexLock lock(mutex_);
   Entry& entry = At(current_);
+  if (entry.saved >= 0) {
+    const int saved = entry.saved;
+    if (!applier.TableFull()) ++counts_.reused;
+    lock.Unlock();
+    applier.ApplySaved(path, *saved_, saved);
+    return;
+  }
   if (entry.slot < 0) {
     // No worker has it: the walk decodes it.
     entry.walked = true;

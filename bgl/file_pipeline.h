@@ -20,6 +20,7 @@
 #include "bgl/bgl_decoder.h"
 #include "bgl/file_result.h"
 #include "bgl/result_applier.h"
+#include "bgl/saved_results.h"
 #include "env/scenery_walk.h"
 #include "platform/mutex.h"
 #include "platform/platform.h"
@@ -38,6 +39,7 @@ struct PipelineLimits {
 struct PipelineCounts {
   std::uint64_t byWorkers = 0;  // files workers decoded, their results used or not
   std::uint64_t byWalk = 0;     // files the walk's thread decoded
+  std::uint64_t reused = 0;     // files whose saved outcome was applied: no one read them
   // Results of workers not used, by reason: the walk decoded those files itself, or passed them.
   std::uint64_t changed = 0;     // the file changed, or could not be stamped
   std::uint64_t readFailed = 0;  // a read failed, or the file could not be opened
@@ -47,8 +49,9 @@ struct PipelineCounts {
 
 class FilePipeline {
  public:
+  // A listed file whose key `saved` holds an outcome for is not read: that outcome is applied.
   FilePipeline(Platform& platform, std::span<const WalkFolder> folders, const DecoderParts& parts,
-               const PipelineLimits& limits = {});
+               const PipelineLimits& limits = {}, const SavedResults* saved = nullptr);
   // Stops and joins every thread of the pipeline.
   ~FilePipeline();
   FilePipeline(const FilePipeline&) = delete;
@@ -69,6 +72,9 @@ class FilePipeline {
     std::string path;
     int slot = -1;        // the slot a worker decodes it into
     bool walked = false;  // the walk's thread took it: no worker may
+    bool keyed = false;   // the listing told its key
+    FileKey key;
+    int saved = -1;  // its entry in the saved results: no worker reads it
   };
   struct Slot {
     FileResult result;
@@ -77,9 +83,11 @@ class FilePipeline {
   };
   class Lister;
 
-  void List(Entry::Kind kind, int folder, std::string_view path) EXCLUDES(mutex_);
+  void List(Entry::Kind kind, int folder, std::string_view path, const FileKey* key = nullptr)
+      EXCLUDES(mutex_);
   void Work() EXCLUDES(mutex_);
   Entry* Claim(int& slot) REQUIRES(mutex_);
+  void SkipUnclaimable() REQUIRES(mutex_);
   void WakeWorker() REQUIRES(mutex_);
   bool Usable(std::string_view path, const FileResult& result, ResultApplier& applier)
       EXCLUDES(mutex_);
@@ -90,6 +98,8 @@ class FilePipeline {
   std::vector<WalkFolder> folders_;
   DecoderParts parts_;
   PipelineLimits limits_;
+  const SavedResults* saved_;
+  std::size_t savedCursor_ = 0;  // the lister's
   mutable Mutex mutex_;
   // Workers wait for a file to claim; the walk for the next entry listed or its result. Each
   // change wakes only whom it concerns: one worker per file it lets be claimed.

@@ -37,13 +37,17 @@ void ResultApplier::StartFile(std::string_view path) {
   droppedSince_.clear();
   stop_ = Stop::None;
   resumeAt_ = 0;
+  decodedAgainNow_ = false;
   own_.Start();
+  BeginRecord();
 }
 
 void ResultApplier::DecodeFile(std::string_view path) {
   if (TableFull()) return;
   StartFile(path);
   Decode();
+  ++filesRead_;
+  EndRecord(own_.WasOpened() && !own_.ReadFailed(), own_.Counters());
 }
 
 void ResultApplier::DecodeBytes(std::string_view path, std::span<const std::uint8_t> bytes) {
@@ -51,17 +55,51 @@ void ResultApplier::DecodeBytes(std::string_view path, std::span<const std::uint
   StartFile(path);
   bytes_ = bytes;
   Decode();
+  EndRecord(false, own_.Counters());
 }
 
 void ResultApplier::ApplyResult(std::string_view path, FileResult& result) {
   StartFile(path);
   ApplyItems(result);
+  ++filesRead_;
   if (stop_ == Stop::DecodeAgain) {
     ++decodedAgain_;
     Decode();
+    EndRecord(false, own_.Counters());
     return;
   }
   tables_.counters += result.Counters();
+  EndRecord(result.WasOpened() && !result.ReadFailed() && !result.Overflowed(), result.Counters());
+}
+
+// The saved items go through the walk's own result, each applied as it is added, as if the file
+// were decoded here.
+void ResultApplier::ApplySaved(std::string_view path, const SavedResults& saved, int entry) {
+  if (TableFull()) return;
+  StartFile(path);
+  saved.Replay(entry, own_);
+  if (stop_ == Stop::DecodeAgain) {
+    ++decodedAgain_;
+    ++filesRead_;
+    Decode();
+    EndRecord(false, own_.Counters());
+    return;
+  }
+  ++resultsReused_;
+  tables_.counters += own_.Counters();
+  EndRecord(true, own_.Counters());
+}
+
+void ResultApplier::BeginRecord() {
+  if (recorder_ != nullptr && key_ != nullptr) recorder_->Begin(path_, *key_);
+  key_ = nullptr;
+}
+
+// A file a correction had decoded again, or whose applying stopped at a full table, gave an
+// outcome that depends on the files before it: it is not saved.
+void ResultApplier::EndRecord(bool opened, const RefreshCounters& counters) {
+  if (recorder_ == nullptr) return;
+  recorder_->End(opened && !decodedAgainNow_ && stop_ == Stop::None, counters);
 }
 
 // Decodes the file here, its items before resumeAt_ applied already; again, from the correction
@@ -79,6 +117,7 @@ void ResultApplier::Decode() {
       decoder_.Decode(path_, own_, dropped_);
     }
     if (stop_ != Stop::DecodeAgain) break;
+    decodedAgainNow_ = true;
   }
   tables_.counters += own_.Counters();
 }
@@ -91,6 +130,7 @@ void ResultApplier::ApplyItems(FileResult& result) {
 }
 
 void ResultApplier::ApplyItem(const FileResult& result, std::size_t i) {
+  if (recorder_ != nullptr) recorder_->Add(result, i);
   const FileResult::Item item = result.ItemAt(i);
   switch (item.kind) {
     case FileResult::Kind::Opened:

@@ -19,6 +19,7 @@
 #include "base/reporter.h"
 #include "bgl/bgl_decoder.h"
 #include "bgl/file_result.h"
+#include "bgl/saved_results.h"
 
 namespace hangarscan {
 
@@ -41,6 +42,17 @@ class ResultApplier {
   void DecodeBytes(std::string_view path, std::span<const std::uint8_t> bytes);
   // Applies the result of the file at `path` decoded elsewhere.
   void ApplyResult(std::string_view path, FileResult& result);
+  // Applies the outcome saved for the file at `path` by an earlier refresh, as if decoded here.
+  // A correction that frees its slot has the file read and decoded again from there on.
+  void ApplySaved(std::string_view path, const SavedResults& saved, int entry);
+
+  // Each file applied from now on is recorded for saving, when its listing gave its key.
+  void RecordInto(ResultRecorder& recorder) { recorder_ = &recorder; }
+  // The listing's key of the next file to apply; null when the listing could not tell it.
+  void SetKey(const FileKey* key) { key_ = key; }
+  // Files read and decoded, and files whose saved outcome was applied instead.
+  std::uint64_t FilesRead() const { return filesRead_; }
+  std::uint64_t ResultsReused() const { return resultsReused_; }
 
   // The decoder of the walk's thread. What its result is given is applied as it comes, also for
   // a file whose decoding is driven from outside it, once started.
@@ -53,6 +65,10 @@ class ResultApplier {
   enum class Stop { None, Abandon, DecodeAgain };
 
   void Decode();
+  void BeginRecord();
+  // Ends the file's record: kept when `opened` and nothing of the file depended on the files
+  // before it.
+  void EndRecord(bool opened, const RefreshCounters& counters);
   void ApplyItems(FileResult& result);
   void ApplyItem(const FileResult& result, std::size_t i);
   bool StoreLine(const ComposedLine& line);
@@ -75,6 +91,11 @@ class ResultApplier {
   std::vector<int> droppedSince_;
   std::uint64_t resumeAt_ = 0;
   std::uint64_t decodedAgain_ = 0;
+  ResultRecorder* recorder_ = nullptr;
+  const FileKey* key_ = nullptr;
+  bool decodedAgainNow_ = false;  // the file being applied was decoded again
+  std::uint64_t filesRead_ = 0;
+  std::uint64_t resultsReused_ = 0;
 };
 
 }  // namespace hangarscan

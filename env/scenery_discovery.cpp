@@ -117,9 +117,11 @@ void FolderFinder::AddAddOnsConfig(const std::string& knownFolder) {
 
 void FolderFinder::AddPackagesBelow(const std::string& folder) {
   std::vector<std::string> names;
-  platform_.ListDirectory(folder, [&names](std::string_view name, bool isDirectory) {
-    if (isDirectory && !name.empty() && name.front() != '.') names.emplace_back(name);
-  });
+  platform_.ListDirectory(folder,
+                          [&names](std::string_view name, bool isDirectory, const ListedKey&) {
+                            if (isDirectory && !name.empty() && name.front() != '.')
+                              names.emplace_back(name);
+                          });
   for (const std::string& name : names) {
     const std::string package = Join(folder, name);
     if (KindOfPath(FileIn(package, kAddOnXml)) == PathKind::File) AddPackage(package, false);

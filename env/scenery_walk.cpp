@@ -29,8 +29,10 @@ class ListingWalker final : public SceneryWalker {
       : SceneryWalker(platform), folder_(folder), sink_(sink) {}
 
  protected:
-  void OnBglFile(std::string_view path) override {
-    if (!IsWalkedBelow(folder_.walkedBelow, path)) sink_.OnBglFile(path);
+  void OnBglFile(std::string_view path, const ListedKey& key) override {
+    if (IsWalkedBelow(folder_.walkedBelow, path)) return;
+    FileKey known;
+    sink_.OnBglFile(path, key.Get(known) ? &known : nullptr);
   }
   void OnUnlistable(const std::string& folder) override { sink_.OnUnlistable(folder); }
   bool GoOn() override { return sink_.GoOn(); }
@@ -75,7 +77,8 @@ void SceneryWalker::Walk(const std::string& folder) {
   // One child path per level, reused for every entry of this folder.
   std::string child = folder + kPathSeparator;
   const std::size_t base = child.size();
-  const auto visit = [this, &child, base](std::string_view name, bool isDirectory) {
+  const auto visit = [this, &child, base](std::string_view name, bool isDirectory,
+                                          const ListedKey& key) {
     // A leading full stop skips "." and ".."; an empty name would walk this folder again.
     if (name.empty() || name.front() == '.' || !GoOn()) return;
     child.resize(base);
@@ -84,7 +87,7 @@ void SceneryWalker::Walk(const std::string& folder) {
       Walk(child);
     } else if (FindNoCase(name, ".bgl") != std::string_view::npos) {
       // A path too long to open is refused there with the report of a BGL that cannot be opened.
-      OnBglFile(child);
+      OnBglFile(child, key);
     }
   };
   // A folder path longer than a path may be cannot be listed on Windows; refuse it the same way

@@ -29,7 +29,8 @@ class SceneryWalker {
   void Walk(const std::string& folder);
 
  protected:
-  virtual void OnBglFile(std::string_view path) = 0;
+  // `key` tells the file's key as its folder's listing gives it.
+  virtual void OnBglFile(std::string_view path, const ListedKey& key) = 0;
   virtual void OnUnlistable(const std::string& folder) = 0;
   // False passes over the rest of the walk without listing it.
   virtual bool GoOn() { return true; }
@@ -62,7 +63,8 @@ class ListingSink {
  public:
   virtual ~ListingSink() = default;
   virtual void OnFolder(int index) = 0;  // the walk of folders[index] begins
-  virtual void OnBglFile(std::string_view path) = 0;
+  // `key`: the file's key as its folder's listing gave it; null when it could not be told.
+  virtual void OnBglFile(std::string_view path, const FileKey* key) = 0;
   virtual void OnUnlistable(const std::string& folder) = 0;
   // False passes over the rest of the listing.
   virtual bool GoOn() { return true; }

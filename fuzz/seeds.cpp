@@ -2,11 +2,13 @@
 
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bgl/bgl_decoder.h"
+#include "bgl/saved_results.h"
 #include "bglwriter/airport_records.h"
 #include "bglwriter/bgl_writer.h"
 #include "bglwriter/name_list_records.h"
@@ -488,6 +490,33 @@ std::vector<Seed> IlsSeeds() {
   return seeds;
 }
 
+// Blocks of the outcomes of the first airport file seeds, as a refresh saves them, and one cut.
+std::vector<Seed> SavedResultsSeeds() {
+  const std::vector<Seed> files = AirportFileSeeds();
+  FuzzRun run;
+  FileResult result;
+  BglDecoder decoder(result);
+  std::vector<Seed> seeds;
+  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{6}}) {
+    ResultRecorder recorder("");
+    run.Reset();
+    run.Applier().RecordInto(recorder);
+    for (std::size_t i = 0; i < count && i < files.size(); ++i) {
+      result.Start();
+      decoder.DecodeBytes(files[i].name, files[i].bytes, result);
+      const FileKey key{files[i].bytes.size(), 1, i, 2};
+      run.Applier().SetKey(&key);
+      run.Applier().ApplyResult(files[i].name, result);
+    }
+    const std::span<const std::uint8_t> block = recorder.Finish();
+    seeds.push_back({"block-of-" + std::to_string(count), {block.begin(), block.end()}});
+  }
+  ByteList cut = seeds.back().bytes;
+  cut.resize(cut.size() / 2);
+  seeds.push_back({"block-cut", cut});
+  return seeds;
+}
+
 struct TargetSeeds {
   std::string_view target;
   std::vector<Seed> (*build)();
@@ -501,6 +530,7 @@ constexpr TargetSeeds kTargets[] = {
     {"name_list", NameListSeeds},
     {"ils_section", IlsSeeds},
     {"scenery_config", SceneryConfigSeeds},
+    {"saved_results", SavedResultsSeeds},
 };
 // clang-format on
 

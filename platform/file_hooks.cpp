@@ -23,6 +23,8 @@ int gReadsSinceArmed GUARDED_BY(gReadMutex) = 0;
 std::vector<std::string> gFaultedReadPaths GUARDED_BY(gReadMutex);
 std::size_t gFirstFaultedBytes GUARDED_BY(gReadMutex) = 0;
 std::map<const std::FILE*, std::string> gReadPaths GUARDED_BY(gReadMutex);
+std::vector<std::string> gOpenedToRead GUARDED_BY(gReadMutex);
+bool gKeepOpenedToRead GUARDED_BY(gReadMutex) = false;
 
 // Counts one read of `asked` bytes of the stream, or the open of `opening`; true when the plan
 // makes it fail, with the way it fails, noted under the file's path.
@@ -51,6 +53,12 @@ bool CountRead(const std::FILE* stream, const std::string* opening, std::size_t 
 }
 
 }  // namespace
+
+std::vector<std::string> TakeOpenedToRead() {
+  const MutexLock lock(gReadMutex);
+  gKeepOpenedToRead = true;
+  return std::exchange(gOpenedToRead, {});
+}
 
 void ArmFileFault(FileFaultPlan plan) {
   gPlan = plan;
@@ -107,6 +115,10 @@ void Written(const std::FILE* stream, std::string_view text) {
 }
 
 bool OpenToReadFaulted(const std::string& path) {
+  {
+    const MutexLock lock(gReadMutex);
+    if (gKeepOpenedToRead) gOpenedToRead.push_back(path);
+  }
   ReadFault fault{};
   return CountRead(nullptr, &path, 0, fault);
 }

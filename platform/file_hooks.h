@@ -56,6 +56,10 @@ std::size_t FirstFaultedReadBytes();
 using WriteWatcher = std::function<void(std::string_view path, std::string_view text)>;
 WriteWatcher WatchWrites(WriteWatcher watcher);
 
+// Every path a BinaryInFile was asked to open, in the order asked, from any thread, since the last
+// call; nothing is kept before the first.
+std::vector<std::string> TakeOpenedToRead();
+
 // The file layer's side.
 namespace file_hooks {
 // Counts one operation on a written file; true when the armed plan makes it fail.

@@ -88,6 +88,12 @@ bool TextOutFile::Write(std::string_view text) {
   return ok;
 }
 
+bool TextOutFile::WriteBytes(std::string_view bytes) {
+  Written(stream_, bytes);
+  if (Faulted(FileOp::Write)) return false;
+  return Pend(bytes);
+}
+
 bool TextOutFile::Pend(std::string_view bytes) {
   if (buffer_ == nullptr)
     return std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/platform.h"
+
 // windows.h makes ReplaceFile a name for ReplaceFileA; here it is the project's own function.
 #ifdef ReplaceFile
 #undef ReplaceFile
@@ -35,8 +37,8 @@ enum class WriteMode {
   Exclusive,
 };
 
-// A file written as text with CR LF line ends. Owns its stream and, for WriteMode::Exclusive, its
-// hold on the file; releases both on destruction.
+// A file written as text with CR LF line ends (or as bytes, WriteBytes). Owns its stream and, for
+// WriteMode::Exclusive, its hold on the file; releases both on destruction.
 class TextOutFile {
  public:
   TextOutFile() = default;
@@ -48,6 +50,8 @@ class TextOutFile {
   bool IsOpen() const { return stream_ != nullptr; }
   // Writes the text with each LF as CR LF. False when any byte could not be written.
   bool Write(std::string_view text);
+  // Writes the bytes as they are, no LF made CR LF: for a file that is not text.
+  bool WriteBytes(std::string_view bytes);
   bool Flush();
   // Has the system start writing what was flushed so far to the disk, without waiting for it. A
   // rename that replaces another file with this one starts those writes itself on some systems
@@ -85,6 +89,10 @@ struct FileStamp {
 // The stamp of the file at `path` as it stands, without opening it for reading: false as for
 // BinaryInFile::Stamp.
 bool StampFile(const std::string& path, FileStamp& stamp);
+
+// The key of the file at `path`, as a folder's listing tells it (platform/platform.h), asked of the
+// system without opening the file for reading: false as for a listed key.
+bool KeyFile(const std::string& path, FileKey& key);
 
 // A file read as bytes, with absolute 64-bit seeks. Owns its stream; closes it on destruction.
 // The test build of this layer can make its opens, reads, seeks and text lines fail

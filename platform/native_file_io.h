@@ -9,6 +9,12 @@
 #include <cstdio>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "platform/platform.h"
+
 namespace hangarscan::native_file_io {
 
 // A hold on a file: a descriptor (POSIX) or a handle (Windows); kNoHold when there is none.
@@ -36,5 +42,10 @@ bool RenameOver(const std::string& source, const std::string& target);
 // Where the system frees a replaced file while it waits on the rename (Linux), a hold that keeps
 // the target open across its replacement, released with ReleaseHold; kNoHold elsewhere.
 std::intptr_t HoldReplaced(const std::string& target);
+
+#ifndef _WIN32
+// The key of a regular file from its stat; false for anything else.
+bool KeyOfStat(const struct stat& info, FileKey& key);
+#endif
 
 }  // namespace hangarscan::native_file_io

@@ -35,8 +35,31 @@ struct LocalDateTime {
 // add-on lists below ProgramData and the roaming AppData, packages below Documents.
 enum class KnownFolder { ProgramData, RoamingAppData, Documents };
 
-// Called once per directory entry, in listing order.
-using ListingVisitor = std::function<void(std::string_view name, bool isDirectory)>;
+// What a folder's listing tells of a file: enough to take its content as unchanged without opening
+// it. Beside the size and the last-write time, a stamp that changes whenever the content is
+// replaced, even when an installer sets the last-write time back: the file ID and the change time
+// on Windows, the inode number and the status change time on POSIX. Times in the system's finest
+// unit.
+struct FileKey {
+  std::uint64_t size = 0;
+  std::int64_t written = 0;
+  std::uint64_t id = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileKey&) const = default;
+};
+
+// A listed entry's key, as its listing gives it or asked of the system at the call, where the
+// listing gives names only. False for anything but a regular file, or when it cannot be told.
+class ListedKey {
+ public:
+  virtual ~ListedKey() = default;
+  virtual bool Get(FileKey& key) const = 0;
+};
+
+// Called once per directory entry, in listing order. The key is asked only of the entries that
+// need it: on POSIX it costs a call of its own.
+using ListingVisitor =
+    std::function<void(std::string_view name, bool isDirectory, const ListedKey& key)>;
 
 class Platform {
  public:

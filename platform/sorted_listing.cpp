@@ -1,6 +1,7 @@
 #include "platform/sorted_listing.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #endif
+
+#include "platform/file_io.h"
+#include "platform/native_file_io.h"
 
 namespace hangarscan {
 namespace {
@@ -47,6 +51,30 @@ bool ReadEntries(const std::string& folder, std::vector<Entry>& entries) {
   }
   return true;
 }
+
+// This listing gives names only: the key is asked of the file itself, by its path.
+class PathKey final : public ListedKey {
+ public:
+  explicit PathKey(const std::string& path) : path_(path) {}
+  bool Get(FileKey& key) const override { return KeyFile(path_, key); }
+
+ private:
+  const std::string& path_;
+};
+
+bool VisitSorted(const std::string& folder, const ListingVisitor& visit) {
+  std::vector<Entry> entries;
+  if (!ReadEntries(folder, entries)) return false;
+  std::sort(entries.begin(), entries.end(), ListedBefore);
+  std::string path = folder + '\\';
+  const std::size_t base = path.size();
+  for (const Entry& entry : entries) {
+    path.resize(base);
+    path.append(entry.name);
+    visit(entry.name, entry.isDirectory, PathKey(path));
+  }
+  return true;
+}
 #else
 // The type the listing gives, asked of the system only for links and where the listing does
 // not tell.
@@ -59,9 +87,7 @@ bool IsDirectory(DIR* folder, const dirent& entry) {
 
 // The names as readdir gives them: a path object for each would cost more than the listing. A
 // listing that fails part way is no listing: its end is not the folder's.
-bool ReadEntries(const std::string& folder, std::vector<Entry>& entries) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return false;
+bool ReadEntries(DIR* dir, std::vector<Entry>& entries) {
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir);
@@ -70,9 +96,36 @@ bool ReadEntries(const std::string& folder, std::vector<Entry>& entries) {
     if (name == "." || name == "..") continue;
     Add(entries, std::string(name), IsDirectory(dir, *entry));
   }
-  const bool whole = errno == 0;
-  closedir(dir);
-  return whole;
+  return errno == 0;
+}
+
+// A stat of the entry beside its folder's open descriptor: no walk of the path again.
+class StatKey final : public ListedKey {
+ public:
+  StatKey(int folder, const std::string& name) : folder_(folder), name_(name) {}
+  bool Get(FileKey& key) const override {
+    struct stat info {};
+    return fstatat(folder_, name_.c_str(), &info, 0) == 0 && native_file_io::KeyOfStat(info, key);
+  }
+
+ private:
+  int folder_;
+  const std::string& name_;
+};
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// The folder stays open while its entries are visited, for their keys.
+bool VisitSorted(const std::string& folder, const ListingVisitor& visit) {
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  std::vector<Entry> entries;
+  if (dir == nullptr || !ReadEntries(dir.get(), entries)) return false;
+  std::sort(entries.begin(), entries.end(), ListedBefore);
+  for (const Entry& entry : entries)
+    visit(entry.name, entry.isDirectory, StatKey(dirfd(dir.get()), entry.name));
+  return true;
 }
 #endif
 
@@ -86,12 +139,7 @@ std::string FoldUpper(std::string text) {
 }
 
 bool ListSortedDirectory(const std::string& folder, const ListingVisitor& visit) {
-  std::vector<Entry> entries;
-  if (!ReadEntries(folder, entries)) return false;
-  std::sort(entries.begin(), entries.end(), ListedBefore);
-  for (const Entry& entry : entries)
-    visit(entry.name, entry.isDirectory);
-  return true;
+  return VisitSorted(folder, visit);
 }
 
 }  // namespace hangarscan

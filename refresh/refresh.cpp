@@ -9,6 +9,7 @@
 #include "env/scenery_discovery.h"
 #include "env/scenery_walk.h"
 #include "refresh/database_file.h"
+#include "refresh/results_file.h"
 
 namespace hangarscan {
 namespace {
@@ -32,12 +33,14 @@ std::vector<WalkFolder> FoldersToWalk(const std::string& sceneryRoot,
 class WalkedListing final : public ListingSink {
  public:
   WalkedListing(const std::vector<SceneryStep>& steps, const std::string& sceneryRoot,
-                Reporter& report, ResultApplier& applier, FilePipeline* pipeline)
+                Reporter& report, ResultApplier& applier, FilePipeline* pipeline,
+                const SavedResults* saved)
       : steps_(steps),
         sceneryRoot_(sceneryRoot),
         report_(report),
         applier_(applier),
-        pipeline_(pipeline) {}
+        pipeline_(pipeline),
+        saved_(saved) {}
 
   void OnFolder(int index) override {
     if (index == 0) {
@@ -50,9 +53,15 @@ class WalkedListing final : public ListingSink {
     applier_.SetSource(index);
     report_.TheHost().OnSourceBegins({index, step.source, step.title, step.text});
   }
-  void OnBglFile(std::string_view path) override {
+  void OnBglFile(std::string_view path, const FileKey* key) override {
+    applier_.SetKey(key);
     if (pipeline_ != nullptr) {
       pipeline_->ApplyFile(path, applier_);
+      return;
+    }
+    const int entry = saved_ != nullptr && key != nullptr ? saved_->Find(path, *key, cursor_) : -1;
+    if (entry >= 0) {
+      applier_.ApplySaved(path, *saved_, entry);
     } else {
       applier_.DecodeFile(path);
     }
@@ -73,6 +82,8 @@ class WalkedListing final : public ListingSink {
   Reporter& report_;
   ResultApplier& applier_;
   FilePipeline* pipeline_;
+  const SavedResults* saved_;
+  std::size_t cursor_ = 0;
   std::size_t next_ = 0;
 };
 
@@ -84,9 +95,11 @@ Refresh::Refresh(const Installation& installation, Platform& platform, Host& hos
       platform_(platform),
       report_(host),
       options_(options),
-      applier_(*tables_, report_, pacer, options.decoder) {
+      applier_(*tables_, report_, pacer, options.decoder),
+      recorder_(options.programVersion) {
   tables_->airportTable.UseHugePages();
   tables_->keyIndex.UseHugePages();
+  if (SavesResults()) applier_.RecordInto(recorder_);
 }
 
 // The scenery folder, then the folders found beyond it, each a source of its own. Found before
@@ -97,18 +110,20 @@ void Refresh::Walk() {
       DiscoverSceneryFolders(platform_, sceneryRoot, installation_.prepar3dRoot);
   const std::vector<WalkFolder> folders = FoldersToWalk(sceneryRoot, steps);
   // Parts put in place of the standard ones may watch the passes in walk order, on one thread.
+  const SavedResults* saved = savedLoaded_ ? &saved_ : nullptr;
   if (options_.pipeline && options_.decoder.Standard()) {
-    FilePipeline pipeline(platform_, folders, options_.decoder, options_.pipelineLimits);
-    WalkedListing listing(steps, sceneryRoot, report_, applier_, &pipeline);
+    FilePipeline pipeline(platform_, folders, options_.decoder, options_.pipelineLimits, saved);
+    WalkedListing listing(steps, sceneryRoot, report_, applier_, &pipeline, saved);
     pipeline.Drain(listing);
     listing.LogNotes();
     counts_ = pipeline.Counts();
   } else {
-    WalkedListing listing(steps, sceneryRoot, report_, applier_, nullptr);
+    WalkedListing listing(steps, sceneryRoot, report_, applier_, nullptr, saved);
     ListFolders(platform_, folders, listing);
     listing.LogNotes();
   }
   if (options_.onWalked != nullptr) options_.onWalked(counts_);
+  report_.TheHost().OnFilesRead(applier_.FilesRead(), applier_.ResultsReused());
 }
 
 // False, after the outcome's box and log line, when too few airports were found to write.
@@ -183,7 +198,13 @@ void Refresh::ReportCompletion(float seconds) {
 bool Refresh::Run() {
   const std::uint32_t start = platform_.MillisecondClock();
   report_.Log("%s\n", "Refresh database starting...");
+  const std::string resultsPath = ResultsPathOf(installation_.databasePath);
+  savedLoaded_ = SavesResults() && !options_.readEverything &&
+                 ReadResultsFile(resultsPath, options_.programVersion, saved_, report_);
+  // The block to save is about the size of the one saved; a little more, for what was added.
+  recorder_.Reserve(saved_.Bytes() + saved_.Bytes() / 16);
   Walk();
+  saved_.Clear();
   // Lines replaced by add-on airports leave gaps in the table, closed once here.
   CompactAirportTable(*tables_);
   if (!EnoughAirports()) return false;
@@ -191,6 +212,7 @@ bool Refresh::Run() {
   const auto replacing = [this] { report_.TheHost().OnDatabaseReplacing(); };
   if (!WriteDatabaseFile(installation_.databasePath, *tables_, report_, replacer_, replacing))
     return false;
+  if (SavesResults()) WriteResultsFile(resultsPath, recorder_.Finish(), resultsReplacer_, report_);
   // Unsigned difference: right across the wrap of a 32-bit millisecond clock.
   const std::uint32_t elapsed = platform_.MillisecondClock() - start;
   const auto seconds = static_cast<float>(static_cast<double>(elapsed) / 1000.0);

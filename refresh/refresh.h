@@ -12,6 +12,7 @@
 #include "bgl/bgl_decoder.h"
 #include "bgl/file_pipeline.h"
 #include "bgl/result_applier.h"
+#include "bgl/saved_results.h"
 #include "env/installation.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
@@ -25,6 +26,10 @@ struct RefreshOptions {
   PipelineLimits pipelineLimits;
   // Told, once the walk is done, what became of its files; the benchmark prints it.
   void (*onWalked)(const PipelineCounts& counts) = nullptr;
+  // Every file read, none of the saved outcomes applied; they are saved anew all the same.
+  bool readEverything = false;
+  // The program's version, which the saved results must have been saved by.
+  std::string_view programVersion;
 };
 
 class Refresh {
@@ -43,9 +48,14 @@ class Refresh {
   int ErrorCount() const { return report_.ErrorCount(); }
   // What became of the files of the last walk's pipeline; all zero without one.
   const PipelineCounts& Counts() const { return counts_; }
+  // Files read and decoded in the walk, and files whose saved outcome was applied instead.
+  std::uint64_t FilesRead() const { return applier_.FilesRead(); }
+  std::uint64_t ResultsReused() const { return applier_.ResultsReused(); }
 
  private:
   void Walk();
+  // Standard parts only: an outcome of other parts is not the file's.
+  bool SavesResults() const { return options_.decoder.Standard(); }
   bool EnoughAirports();
   void LogSummary();
   void ReportCompletion(float seconds);
@@ -57,8 +67,12 @@ class Refresh {
   ZeroedBox<AirportTables> tables_;
   ResultApplier applier_;
   PipelineCounts counts_;
+  SavedResults saved_;
+  bool savedLoaded_ = false;
+  ResultRecorder recorder_;
   // The old database is freed while the program goes on after the refresh.
   FileReplacer replacer_;
+  FileReplacer resultsReplacer_;
 };
 
 }  // namespace hangarscan

@@ -9,13 +9,14 @@
 namespace hangarscan {
 namespace {
 
-enum class Command { Refresh, OpenLog, OpenReport, About, Exit, None, Unknown };
+enum class Command { Refresh, FullRefresh, OpenLog, OpenReport, About, Exit, None, Unknown };
 
 Command CommandOf(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t");
   if (first == std::string_view::npos) return Command::None;
   line = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
   if (line == "refresh" || line == "r") return Command::Refresh;
+  if (line == "full" || line == "f") return Command::FullRefresh;
   if (line == "log" || line == "l") return Command::OpenLog;
   if (line == "report" || line == "p") return Command::OpenReport;
   if (line == "about" || line == "a") return Command::About;
@@ -29,7 +30,8 @@ void PrintWindow(std::FILE* out) {
       "This utility will refresh the WingsteadP3D Airport database\n"
       "This can be usefull if you added some new scenery in Prepar3D.\n"
       "Status: not running. Click on the button above.\n"
-      "[r] Refresh the Wingstead Airports database   [l] Open log   [p] Open report   "
+      "[r] Refresh the Wingstead Airports database   [f] Full refresh   [l] Open log   "
+      "[p] Open report   "
       "[a] About Quillmere...   [x] Exit program\n",
       out);
   std::fflush(out);
@@ -87,6 +89,9 @@ int RunConsoleShell(PosixPlatform& platform, std::FILE* out, const RefreshOption
       case Command::Refresh:
         program.Refresh();
         break;
+      case Command::FullRefresh:
+        program.Refresh(true);
+        break;
       case Command::OpenLog:
         program.OpenLog();
         NoteLogWithoutOpener(program.AddOn());
@@ -102,7 +107,9 @@ int RunConsoleShell(PosixPlatform& platform, std::FILE* out, const RefreshOption
       case Command::None:
         break;
       case Command::Unknown:
-        std::fputs("Commands: refresh (r), log (l), report (p), about (a), exit (x or q)\n", out);
+        std::fputs(
+            "Commands: refresh (r), full (f), log (l), report (p), about (a), exit (x or q)\n",
+            out);
         std::fflush(out);
         break;
     }

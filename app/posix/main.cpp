@@ -8,10 +8,14 @@
 
 namespace {
 
+// Files opened: by a worker or by the walk, a file both had counted twice.
 void PrintCounts(const hangarscan::PipelineCounts& counts) {
   std::fprintf(stderr,
-               "decoded by workers %llu, by the walk %llu; workers' results not used: changed "
-               "%llu, read failed %llu, overflowed %llu, table full %llu\n",
+               "BGL files opened %llu, saved results reused %llu; decoded by workers %llu, by "
+               "the walk %llu; workers' results not used: changed %llu, read failed %llu, "
+               "overflowed %llu, table full %llu\n",
+               static_cast<unsigned long long>(counts.byWorkers + counts.byWalk),
+               static_cast<unsigned long long>(counts.reused),
                static_cast<unsigned long long>(counts.byWorkers),
                static_cast<unsigned long long>(counts.byWalk),
                static_cast<unsigned long long>(counts.changed),

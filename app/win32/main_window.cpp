@@ -93,7 +93,7 @@ MainWindow::MainWindow(HINSTANCE instance, Win32Platform& platform)
       program_(platform),
       icon_(LoadAppIcon(instance, SM_CXICON, SM_CYICON)),
       smallIcon_(LoadAppIcon(instance, SM_CXSMICON, SM_CYSMICON)),
-      runner_([this] { program_.Refresh(); },
+      runner_([this] { program_.Refresh(fullRefresh_); },
               [this] { PostMessageA(window_, kRefreshEndedMessage, 0, 0); }) {}
 
 // A run uses the program and the window: it ends before any member goes, whatever their order.
@@ -180,7 +180,10 @@ void MainWindow::AddAboutToSystemMenu() {
 void MainWindow::OnCommand(int id) {
   switch (id) {
     case IDC_REFRESH:
-      runner_.Start();  // ignored while a run goes on
+    case IDC_FULL_REFRESH:
+      // Both ignored while a run goes on: the run keeps the kind it started with.
+      if (!runner_.Running()) fullRefresh_ = id == IDC_FULL_REFRESH;
+      runner_.Start();
       break;
     case IDC_OPEN_LOG:
       program_.OpenLog();

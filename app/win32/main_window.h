@@ -47,6 +47,9 @@ class MainWindow {
   std::string mark_;
   HICON icon_;
   HICON smallIcon_;
+  // Whether the next run is the full refresh; set only while no run goes on, before its thread
+  // starts.
+  bool fullRefresh_ = false;
   RefreshRunner runner_;
 };
 

@@ -11,6 +11,7 @@
 #define IDC_STATUS 1001
 #define IDC_OPEN_LOG 1002
 #define IDC_OPEN_REPORT 1003
+#define IDC_FULL_REFRESH 1004
 
 /* System menu command ids keep their lowest four bits clear. */
 #define IDM_ABOUTBOX 0x0010

@@ -95,6 +95,23 @@ bool RenameOver(const std::string& source, const std::string& target) {
   return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
+bool KeyOfStat(const struct stat& info, FileKey& key) {
+  if (!S_ISREG(info.st_mode) || info.st_size < 0) return false;
+#ifdef __APPLE__
+  const struct timespec& written = info.st_mtimespec;
+  const struct timespec& changed = info.st_ctimespec;
+#else
+  const struct timespec& written = info.st_mtim;
+  const struct timespec& changed = info.st_ctim;
+#endif
+  const auto nanoseconds = [](const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+  };
+  key = {static_cast<std::uint64_t>(info.st_size), nanoseconds(written),
+         static_cast<std::uint64_t>(info.st_ino), nanoseconds(changed)};
+  return true;
+}
+
 std::intptr_t HoldReplaced([[maybe_unused]] const std::string& target) {
 #ifdef __linux__
   return open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -119,6 +136,11 @@ bool BinaryInFile::Stamp(FileStamp& stamp) {
 bool StampFile(const std::string& path, FileStamp& stamp) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && StampOfInfo(info, stamp);
+}
+
+bool KeyFile(const std::string& path, FileKey& key) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && native_file_io::KeyOfStat(info, key);
 }
 
 bool IdentifyFolder(const std::string& path, FolderId& id) {

@@ -115,6 +115,21 @@ bool StampFile(const std::string& path, FileStamp& stamp) {
   return stamped;
 }
 
+// As the folder's listing tells it: the file ID, the size, the last-write and the change time.
+bool KeyFile(const std::string& path, FileKey& key) {
+  const HANDLE file =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  FileStamp stamp;
+  FILE_BASIC_INFO times;
+  const bool keyed = StampOfHandle(file, stamp) &&
+                     GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times) != 0;
+  CloseHandle(file);
+  if (keyed) key = {stamp.size, stamp.written, stamp.index, times.ChangeTime.QuadPart};
+  return keyed;
+}
+
 bool IdentifyFolder(const std::string& path, FolderId& id) {
   const HANDLE folder =
       CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -27,7 +27,8 @@ const std::string kWindow =
     "This utility will refresh the WingsteadP3D Airport database\n"
     "This can be usefull if you added some new scenery in Prepar3D.\n"
     "Status: not running. Click on the button above.\n"
-    "[r] Refresh the Wingstead Airports database   [l] Open log   [p] Open report   "
+    "[r] Refresh the Wingstead Airports database   [f] Full refresh   [l] Open log   "
+    "[p] Open report   "
     "[a] About Quillmere...   [x] Exit program\n";
 const std::string kReady = "Status: not running, no file refreshed. Click on the button above.\n";
 const std::string kMissingV4Box =
@@ -157,15 +158,16 @@ TEST_F(ConsoleTest, AnEmptySceneryEndsWithoutErrorsInTheNoDataOutcome) {
   Run("r\nl\na\nwhat\nx\n");
 
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(output, kWindow + kReady +
-                        ".------ ERROR\n"
-                        "| Error no data extracted from BGL. database file 'IcaoDbWgdV4.db' not "
-                        "written\n"
-                        "'------ [OK]\n"
-                        ".------ About Quillmere\n"
-                        "| Quillmere Version 1.0\n"
-                        "'------ [OK]\n"
-                        "Commands: refresh (r), log (l), report (p), about (a), exit (x or q)\n");
+  EXPECT_EQ(output,
+            kWindow + kReady +
+                ".------ ERROR\n"
+                "| Error no data extracted from BGL. database file 'IcaoDbWgdV4.db' not "
+                "written\n"
+                "'------ [OK]\n"
+                ".------ About Quillmere\n"
+                "| Quillmere Version 1.0\n"
+                "'------ [OK]\n"
+                "Commands: refresh (r), full (f), log (l), report (p), about (a), exit (x or q)\n");
   EXPECT_EQ(LogBody(), "Prepar3D scenery path found: " + SceneryRoot() +
                            "\r\n"
                            "Init completed, ready to use OK.\r\n"

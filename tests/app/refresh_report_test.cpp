@@ -235,6 +235,12 @@ TEST_F(RefreshReportTest, APackageInstalledBetweenTwoRefreshesIsWhatTheSecondAdd
 
   const std::string page = Refresh();
 
+  // The package's file alone was read; the stock files' saved results were taken.
+  const int stockFiles = (kStockAirports + kAirportsPerFile - 1) / kAirportsPerFile;
+  EXPECT_NE(page.find("<tr><th>BGL files read</th><td>1</td></tr>"), std::string::npos);
+  EXPECT_NE(page.find("<tr><th>Saved results reused</th><td>" + std::to_string(stockFiles) +
+                      "</td></tr>"),
+            std::string::npos);
   EXPECT_EQ(FirstCells(page, "added"), (std::vector<std::string>{"H001", "H002", "H003"}));
   EXPECT_TRUE(Rows(page, "removed").empty());
   const std::vector<std::vector<std::string>> changed = Rows(page, "changed");

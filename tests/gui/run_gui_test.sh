@@ -302,7 +302,8 @@ echo "status text: $progress"
 expect_status 30 "$big_final"
 
 step "long refresh: Escape waits for the run to end"
-press "$main_title" Return
+# The full refresh (Alt+F) reads every file again: a refresh would take the saved results.
+press "$main_title" alt+f
 running() { status_text | grep -qE "$progress_pattern"; }
 wait_for 60 "the second refresh's progress" running
 press "$main_title" Escape Escape

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,9 +21,10 @@ using Listing = std::vector<std::pair<std::string, bool>>;
 
 Listing ListOf(const std::string& folder) {
   Listing listed;
-  const bool listable = ListSortedDirectory(folder, [&](std::string_view name, bool isDirectory) {
-    listed.emplace_back(name, isDirectory);
-  });
+  const bool listable =
+      ListSortedDirectory(folder, [&](std::string_view name, bool isDirectory, const ListedKey&) {
+        listed.emplace_back(name, isDirectory);
+      });
   EXPECT_TRUE(listable) << folder;
   return listed;
 }
@@ -62,12 +66,47 @@ TEST(SortedListingTest, ALinkCountsAsWhatItPointsToAndADanglingOneAsAFile) {
 }
 #endif
 
+// The key of each entry of the folder by name; a folder's is not told.
+std::vector<std::pair<std::string, std::optional<FileKey>>> KeysOf(const std::string& folder) {
+  std::vector<std::pair<std::string, std::optional<FileKey>>> keys;
+  ListSortedDirectory(folder, [&](std::string_view name, bool, const ListedKey& key) {
+    FileKey known;
+    keys.emplace_back(name, key.Get(known) ? std::optional<FileKey>(known) : std::nullopt);
+  });
+  return keys;
+}
+
+TEST(SortedListingTest, AFileReplacedBehindItsOldLastWriteTimeHasAnotherKey) {
+  fixture::TempDir dir;
+  fs::create_directory(dir.Join("Sub"));
+  fixture::WriteFile(dir.Join("a.bgl"), {1, 2, 3});
+  const auto before = KeysOf(dir.Path());
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_TRUE(before[0].second.has_value());
+  EXPECT_EQ(before[0].second->size, 3u);
+  EXPECT_FALSE(before[1].second.has_value()) << "a folder";
+  EXPECT_EQ(KeysOf(dir.Path()), before) << "nothing changed";
+
+  // The system's clock of change times may step only every few milliseconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const fs::file_time_type written = fs::last_write_time(dir.Join("a.bgl"));
+  fixture::WriteFile(dir.Join("a.bgl"), {4, 5, 6});
+  fs::last_write_time(dir.Join("a.bgl"), written);
+  const auto after = KeysOf(dir.Path());
+  ASSERT_TRUE(after[0].second.has_value());
+  EXPECT_EQ(after[0].second->size, before[0].second->size);
+  // Wine sets last-write times to the second: its change time tells the files apart alike.
+  EXPECT_NE(after[0].second->changed, before[0].second->changed);
+}
+
 TEST(SortedListingTest, AMissingFolderOrAFileCannotBeListed) {
   fixture::TempDir dir;
   fixture::WriteFile(dir.Join("file.bgl"), {1});
   for (const std::string& folder : {dir.Join("missing"), dir.Join("file.bgl")}) {
     int visits = 0;
-    EXPECT_FALSE(ListSortedDirectory(folder, [&](std::string_view, bool) { ++visits; })) << folder;
+    EXPECT_FALSE(ListSortedDirectory(folder, [&](std::string_view, bool, const ListedKey&) {
+      ++visits;
+    })) << folder;
     EXPECT_EQ(visits, 0);
   }
 }

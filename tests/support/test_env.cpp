@@ -115,6 +115,7 @@ bool CoreTest::RunRefresh(Host& through) {
   RefreshOptions options;
   options.decoder = parts;
   options.pipeline = withPipeline;
+  options.readEverything = readEverything;
   refresh_.emplace(installation, *platform, through, pacer, options);
   // The refresh owns its tables; a test's handlers stand in for the decoders that fill them.
   gRunningTables = const_cast<AirportTables*>(&refresh_->Tables());

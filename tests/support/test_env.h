@@ -98,7 +98,7 @@ class ReportingSink final : public ListingSink {
   ReportingSink(Reporter& report, FileAction onBglFile)
       : report_(report), onBglFile_(std::move(onBglFile)) {}
   void OnFolder(int) override {}
-  void OnBglFile(std::string_view path) override { onBglFile_(path); }
+  void OnBglFile(std::string_view path, const FileKey*) override { onBglFile_(path); }
   void OnUnlistable(const std::string& folder) override { ReportUnlistable(report_, folder); }
 
  private:
@@ -160,6 +160,9 @@ class CoreTest : public ::testing::Test {
   StatusPacer pacer;
   DecoderParts parts;
   bool withPipeline = true;  // for the test's refreshes
+  // Whether they read every file, as the refreshes of most tests are to; else they apply the
+  // outcomes the refresh before saved.
+  bool readEverything = true;
   Installation installation = TestInstallation();
 
  private:

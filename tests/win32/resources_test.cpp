@@ -165,7 +165,7 @@ TEST(ResourcesTest, MainWindowIsLaidOutAsTheTableGivesIt) {
   const std::string button = "Button", text = "Static";
   ExpectControls(
       dialog,
-      {{IDOK, button, "Exit program", kShown | WS_TABSTOP | BS_PUSHBUTTON, {7, 95, 217, 20}},
+      {{IDOK, button, "Exit program", kShown | WS_TABSTOP | BS_PUSHBUTTON, {7, 95, 160, 20}},
        {IDC_REFRESH,
         button,
         "Refresh the Wingstead Airports database",
@@ -189,7 +189,13 @@ TEST(ResourcesTest, MainWindowIsLaidOutAsTheTableGivesIt) {
         button,
         "Open report",
         kShown | WS_TABSTOP | BS_PUSHBUTTON,
-        {226, 95, 48, 20}}});
+        {226, 95, 48, 20}},
+       // The refresh that reads every file, beside Exit; Alt+F reaches it too.
+       {IDC_FULL_REFRESH,
+        button,
+        "&Full refresh",
+        kShown | WS_TABSTOP | BS_PUSHBUTTON,
+        {169, 95, 55, 20}}});
 }
 
 TEST(ResourcesTest, AboutBoxShowsTheIconTheNameAndOk) {

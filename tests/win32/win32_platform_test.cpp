@@ -20,7 +20,7 @@ using fixture::TempDir;
 using Listing = std::vector<std::pair<std::string, bool>>;
 
 ListingVisitor Into(Listing& entries) {
-  return [&entries](std::string_view name, bool isDirectory) {
+  return [&entries](std::string_view name, bool isDirectory, const ListedKey&) {
     entries.emplace_back(name, isDirectory);
   };
 }
@@ -62,14 +62,40 @@ TEST(Win32PlatformTest, ListingGivesDotEntriesThenEveryEntryInThePosixBuildsOrde
   EXPECT_EQ(listed[3], (std::pair<std::string, bool>{"aDir", true}));
 }
 
+// The folder's listing tells each file's key, with no open of the file: the same key a call on
+// the file itself gives. A folder has none.
+TEST(Win32PlatformTest, TheListingGivesEachFileTheKeyOfTheFileItself) {
+  TempDir dir;
+  WriteText(dir.Join("a.bgl"), "abc");
+  CreateDirectoryA(dir.Join("Sub").c_str(), nullptr);
+  int files = 0;
+  ASSERT_TRUE(Win32Platform().ListDirectory(dir.Path(),
+                                            [&](std::string_view name, bool, const ListedKey& key) {
+                                              FileKey listed;
+                                              if (name == "Sub") {
+                                                EXPECT_FALSE(key.Get(listed));
+                                              }
+                                              if (name != "a.bgl") return;
+                                              ++files;
+                                              FileKey own;
+                                              ASSERT_TRUE(key.Get(listed));
+                                              ASSERT_TRUE(KeyFile(dir.Join("a.bgl"), own));
+                                              EXPECT_EQ(listed, own);
+                                              EXPECT_EQ(listed.size, 3u);
+                                              EXPECT_NE(listed.id, 0u);
+                                            }));
+  EXPECT_EQ(files, 1);
+}
+
 TEST(Win32PlatformTest, ListingOfAMissingFolderOrOfAFileFails) {
   TempDir dir;
   WriteText(dir.Join("file.bgl"), "x");
   Win32Platform platform;
   for (const std::string& folder : {dir.Join("missing"), dir.Join("file.bgl")}) {
     int visits = 0;
-    EXPECT_FALSE(platform.ListDirectory(folder, [&](std::string_view, bool) { ++visits; }))
-        << folder;
+    EXPECT_FALSE(platform.ListDirectory(folder, [&](std::string_view, bool, const ListedKey&) {
+      ++visits;
+    })) << folder;
     EXPECT_EQ(visits, 0);
   }
 }

@@ -32,7 +32,7 @@ class FloorSink final : public ListingSink {
  public:
   explicit FloorSink(const FileAction& onBglFile) : onBglFile_(onBglFile) {}
   void OnFolder(int) override {}
-  void OnBglFile(std::string_view path) override { onBglFile_(path); }
+  void OnBglFile(std::string_view path, const FileKey*) override { onBglFile_(path); }
   void OnUnlistable(const std::string&) override {}
 
  private:
