@@ -255,6 +255,7 @@ class Generator {
   void WriteOtherBglFile(const fs::path& path, int index);
   void WriteOtherFile(const fs::path& path);
   void Write(const fs::path& path, const ByteList& bytes);
+  void WriteBgl(const fs::path& path, fixture::BglFile& file);
   void CopyFile(const fs::path& file, const fs::path& folder);
 
   const SampleOptions& options_;
@@ -268,6 +269,7 @@ class Generator {
   std::vector<std::vector<std::string>> stockToReplace_;
   std::vector<std::string> twiceToReplace_;
   std::set<std::string> replaced_;
+  std::uint64_t bglFiles_ = 0;  // written so far, for their stamps
 };
 
 // An ident no airport of the sample has yet.
@@ -430,7 +432,7 @@ WalkedFile Generator::WriteAirportFile(const fs::path& path, const Region& regio
   if (random_.Percent(30)) file.AddSection(kSectionTerrain).Add(1, ByteList(512, 0x5A));
   if (compiler == Compiler::Sdk) file.AddSection(kSectionSdk).Add(2, ByteList(96, 0xA5));
   random_.Shuffle(file.Sections());
-  Write(path, file.Build());
+  WriteBgl(path, file);
   // Only the scenery folder's airports are sought by its correction files.
   if (compiler == Compiler::Sdk || idents != nullptr) return walked;
   std::vector<SampleAirport>& targets = targets_[static_cast<std::size_t>(&region - &kRegions[0])];
@@ -528,7 +530,7 @@ WalkedFile Generator::WriteCorrectionFile(const fs::path& path, const Region& re
   std::vector<const SampleAirport*> named;
   AddAirportsAndNames(file, random_, corrections, named);
   random_.Shuffle(file.Sections());
-  Write(path, file.Build());
+  WriteBgl(path, file);
   return walked;
 }
 
@@ -562,7 +564,7 @@ void Generator::WriteOtherBglFile(const fs::path& path, int index) {
     AddNavaids(file.AddSection(kSectionNavaid), random_, kRegions[0], std::move(unnamed.records));
   }
   random_.Shuffle(file.Sections());
-  Write(path, file.Build());
+  WriteBgl(path, file);
 }
 
 // An add-on scenery folder: an airport file compiled by the SDK; in some, an old-format BGL file
@@ -707,6 +709,15 @@ void Generator::CopyFile(const fs::path& file, const fs::path& folder) {
 
 void Generator::WriteText(const fs::path& path, const std::string& text) {
   Write(path, ByteList(text.begin(), text.end()));
+}
+
+// Stamped as compiled one second after the other, from a day the seed gives: the same sample
+// from the same seed, without a draw of the random numbers.
+void Generator::WriteBgl(const fs::path& path, fixture::BglFile& file) {
+  constexpr std::uint64_t kSecond = 10000000, kDay = 86400 * kSecond;
+  file.fileTime = fixture::kDefaultFileTime + options_.seed % 1000 * kDay + bglFiles_ * kSecond;
+  ++bglFiles_;
+  Write(path, file.Build());
 }
 
 void Generator::Write(const fs::path& path, const ByteList& bytes) {
