@@ -1,6 +1,7 @@
 #include "bglwriter/airport_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace hangarscan::fixture {
@@ -11,8 +12,10 @@ constexpr std::uint16_t kRunwayV4Id = 0x003E;
 constexpr std::uint16_t kComId = 0x0012;
 constexpr std::uint16_t kHelipadId = 0x0026;
 constexpr std::uint16_t kDeleteAirportId = 0x0033;
+constexpr std::uint16_t kNameId = 0x0019;
 constexpr std::size_t kFixedPartBytes = 56;
 constexpr std::size_t kMaterialIdBytes = 16;
+constexpr std::size_t kSubRecordHeaderBytes = 6;
 
 std::uint32_t DigitValue(char c) {
   if (c == ' ') return 0;
@@ -38,13 +41,32 @@ std::uint32_t LatitudeField(double degrees) {
   return static_cast<std::uint32_t>(std::llround((90.0 - degrees) * 134217728.0 / 45.0));
 }
 
+namespace {
+
+// The fixed part's counts of runways, COMs, starts, approaches, aprons and helipads, in order.
+std::array<std::uint8_t, 6> SubRecordCounts(const std::vector<ByteList>& subRecords) {
+  std::array<std::uint8_t, 6> counts{};
+  for (const ByteList& subRecord : subRecords) {
+    if (subRecord.size() < 2) continue;
+    const auto id = static_cast<std::uint16_t>(subRecord[0] | subRecord[1] << 8);
+    if (id == kRunwayId || id == kRunwayV4Id) ++counts[0];
+    if (id == kComId) ++counts[1];
+    if (id == kHelipadId) ++counts[5];
+  }
+  return counts;
+}
+
+}  // namespace
+
 ByteList AirportRecord(const AirportFixedPart& fixed, const std::vector<ByteList>& subRecords) {
   Bytes body;
   for (const ByteList& subRecord : subRecords)
     body.Raw(subRecord);
   const auto size = static_cast<std::uint32_t>(kFixedPartBytes + body.Size());
   Bytes record;
-  record.U16(fixed.id).U32(fixed.size.value_or(size)).Zeros(6);
+  record.U16(fixed.id).U32(fixed.size.value_or(size));
+  for (const std::uint8_t count : SubRecordCounts(subRecords))
+    record.U8(count);
   record.U32(fixed.longitude).U32(fixed.latitude).I32(fixed.altitude).Zeros(16);
   record.U32(fixed.ident).Zeros(12).Raw(body.Data());
   return record.Take();
@@ -96,6 +118,14 @@ ByteList Com(std::uint16_t type, std::uint32_t hertz, std::string_view name) {
   body.U16(type).U32(hertz);
   if (!name.empty()) body.CString(name);
   return Record(kComId, body.Data());
+}
+
+ByteList AirportName(std::string_view name, std::size_t size) {
+  Bytes body;
+  body.CString(name);
+  if (size > body.Size() + kSubRecordHeaderBytes)
+    body.Zeros(size - body.Size() - kSubRecordHeaderBytes);
+  return Record(kNameId, body.Data());
 }
 
 ByteList Helipad() {

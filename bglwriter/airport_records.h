@@ -1,5 +1,6 @@
-// Airport records in the layout of a BGL airport section: the 56-byte fixed part followed by
-// runway, COM, helipad and other sub-records. Every size can be overridden to build the
+// Airport records in the layout of a BGL airport section: the 56-byte fixed part, its counts
+// of runways, COMs and helipads taken from the sub-records, followed by runway, COM, helipad,
+// name and other sub-records. Every size can be overridden to build the
 // malformed records the decoder must survive. Shared by the tests and the sample scenery
 // generator.
 #pragma once
@@ -64,6 +65,9 @@ ByteList Vasi(std::uint16_t id = 0x000B);         // 0x000B to 0x000E, left and 
 ByteList ApproachLights(bool primaryEnd = true);  // 0x000F / 0x0010
 
 ByteList Com(std::uint16_t type, std::uint32_t hertz, std::string_view name = "");
+// The airport's name (0x0019): the text and its terminating zero, then zeros up to `size` bytes
+// in all when that is more.
+ByteList AirportName(std::string_view name, std::size_t size = 0);
 ByteList Helipad();
 // A sub-record of an id the decoder skips, with a body of `bodyBytes` zeros.
 ByteList OtherSubRecord(std::uint16_t id, std::size_t bodyBytes,

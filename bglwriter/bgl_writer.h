@@ -64,8 +64,8 @@ class BglFile {
   Section& AddSection(std::uint32_t type);
   std::vector<Section>& Sections() { return sections_; }
 
-  std::optional<std::uint32_t> numSection;  // overrides the header's section count
-  std::optional<std::size_t> truncateTo;    // cuts the built file to this many bytes
+  std::optional<std::uint32_t> numSection;    // overrides the header's section count
+  std::optional<std::size_t> truncateTo;      // cuts the built file to this many bytes
   std::uint64_t fileTime = kDefaultFileTime;  // the header's FILETIME
 
   std::vector<std::uint8_t> Build() const;

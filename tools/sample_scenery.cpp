@@ -70,10 +70,11 @@ struct AirportParts {
   int runways = 0;
   int helipads = 0;
   bool deletesRunways = false;  // a DeleteAirport record deletes all runways of the ident
+  std::size_t nameBytes = 0;    // the size of the name sub-record, at least its text's
 };
 
 // How an airport file was compiled: by the older tools, or by the Prepar3D v4 SDK (runways of
-// id 0x003E carrying their own sub-records, taxi paths, aprons and a section of its own).
+// id 0x003E carrying their own sub-records, DeleteAirport records and a section of its own).
 enum class Compiler { Classic, Sdk };
 
 struct Part {
@@ -194,17 +195,21 @@ AirportParts MakeParts(Random& random, std::size_t extraBytes, FileIls& ils, int
     parts.push_back({fixture::Helipad(), "", ""});
   bool deletesRunways = false;
   if (compiler == Compiler::Sdk) parts.push_back({DeleteRecord(random, deletesRunways), "", ""});
+  // The extra bytes go to the airport's name (MakeAirport writes it). They were once cut into
+  // pieces of sub-records of their own: the pieces' draws and empty parts stay, so that every
+  // other number of the sample stays as it was.
+  std::size_t nameBytes = 0;
   for (std::size_t left = extraBytes; left >= kSubRecordHeader;) {
-    const std::size_t body =
-        std::min(left, std::size_t{120} + random.Below(200)) - kSubRecordHeader;
-    const auto& ids = compiler == Compiler::Sdk ? kSdkSubRecordIds : kSkippedSubRecordIds;
-    parts.push_back({fixture::OtherSubRecord(random.Pick(ids), body), "", ""});
-    left -= body + kSubRecordHeader;
+    const std::size_t piece = std::min(left, std::size_t{120} + random.Below(200));
+    random.Next();
+    parts.emplace_back();
+    nameBytes += piece;
+    left -= piece;
   }
   random.Shuffle(parts);
-  AirportParts result{{}, {}, {}, runways, helipads, deleteRecords && deletesRunways};
+  AirportParts result{{}, {}, {}, runways, helipads, deleteRecords && deletesRunways, nameBytes};
   for (Part& part : parts) {
-    if (!deleteRecords && IsDeleteRecord(part.bytes)) continue;
+    if (part.bytes.empty() || (!deleteRecords && IsDeleteRecord(part.bytes))) continue;
     result.subRecords.push_back(std::move(part.bytes));
     result.comText += part.com;
     result.runwayFragments += part.runway;
@@ -305,7 +310,9 @@ SampleAirport Generator::MakeAirport(const Region& region, std::string ident, Fi
   fixed.longitude = fixture::LongitudeField(random_.Degrees(region.west, region.east));
   fixed.latitude = fixture::LatitudeField(random_.Degrees(region.south, region.north));
   fixed.altitude = random_.Between(-40000, 3500000);
-  airport.record = fixture::AirportRecord(fixed, parts.subRecords);
+  std::vector<ByteList> subRecords{fixture::AirportName(airport.name, parts.nameBytes)};
+  subRecords.insert(subRecords.end(), parts.subRecords.begin(), parts.subRecords.end());
+  airport.record = fixture::AirportRecord(fixed, subRecords);
 
   ++result_->airportStructures;
   result_->runwaysFound += parts.runways;
@@ -508,7 +515,7 @@ SampleAirport Generator::MakeCorrection(const Region& region,
   }
   if (!inFile.insert(airport.ident).second) return {};
   fixed.ident = fixture::ShiftedIdent(airport.ident);
-  airport.record = fixture::CorrectionRecord(fixed);
+  airport.record = fixture::CorrectionRecord(fixed, {fixture::AirportName(airport.name)});
   correction = {airport.ident, PositionKey(fixed.longitude, fixed.latitude), fixed.altitude / 100};
   return airport;
 }
