@@ -35,8 +35,9 @@ constexpr std::uint32_t kAirportSection = 0x0003;
 // 0x08 and their size at 0x0C, as the decoder reads them (no page at hand gives them).
 constexpr std::size_t kSubsectionPointer = 16;
 // "FS20 BGL File Format", Airport: the record's type at 0x00, its size at 0x02, the counts of
-// runways at 0x06, of COMs at 0x07 and of helipads at 0x0B; the FSX record's fixed part ends at
-// 0x38. Its child records follow, each with its type at 0x00 and its size at 0x02.
+// runways at 0x06, of COMs at 0x07 and of helipads at 0x0B; its child records follow, each with
+// its type at 0x00 and its size at 0x02. The fixed part of the record the sample writes (0x003C)
+// is 0x38 bytes, as the decoder reads it.
 constexpr std::size_t kFixedPart = 0x38, kChildHeader = 6;
 constexpr std::size_t kRunwayCountAt = 0x06, kComCountAt = 0x07, kHelipadCountAt = 0x0B;
 // Airport.Name (0x0019): the name, a string of recSz - 6 bytes.
