@@ -13,6 +13,8 @@ constexpr std::uint16_t kComId = 0x0012;
 constexpr std::uint16_t kHelipadId = 0x0026;
 constexpr std::uint16_t kDeleteAirportId = 0x0033;
 constexpr std::uint16_t kNameId = 0x0019;
+constexpr std::uint16_t kStartId = 0x0011;
+constexpr std::uint16_t kApronEdgeLightsId = 0x0031;
 constexpr std::size_t kFixedPartBytes = 56;
 constexpr std::size_t kMaterialIdBytes = 16;
 constexpr std::size_t kSubRecordHeaderBytes = 6;
@@ -51,6 +53,7 @@ std::array<std::uint8_t, 6> SubRecordCounts(const std::vector<ByteList>& subReco
     const auto id = static_cast<std::uint16_t>(subRecord[0] | subRecord[1] << 8);
     if (id == kRunwayId || id == kRunwayV4Id) ++counts[0];
     if (id == kComId) ++counts[1];
+    if (id == kStartId) ++counts[2];
     if (id == kHelipadId) ++counts[5];
   }
   return counts;
@@ -130,6 +133,25 @@ ByteList AirportName(std::string_view name, std::size_t size) {
 
 ByteList Helipad() {
   return Record(kHelipadId, Bytes().Zeros(30).Data());
+}
+
+ByteList Start(const StartSubRecord& start) {
+  Bytes body;
+  body.U8(start.runwayNumber).U8(start.designatorAndType);
+  body.U32(start.longitude).U32(start.latitude).I32(start.altitude).F32(start.heading);
+  return Record(kStartId, body.Data());
+}
+
+ByteList ApronEdgeLights(const ApronEdgeLightsSubRecord& lights) {
+  Bytes body;
+  body.U16(0).U16(static_cast<std::uint16_t>(lights.vertices.size()));
+  body.U16(static_cast<std::uint16_t>(lights.edges.size()));
+  body.U32(lights.color).F32(lights.brightness).F32(lights.maxAltitude);
+  for (const auto& [longitude, latitude] : lights.vertices)
+    body.U32(longitude).U32(latitude);
+  for (const EdgeLight& edge : lights.edges)
+    body.F32(edge.spacing).U16(edge.start).U16(edge.end);
+  return Record(kApronEdgeLightsId, body.Data(), lights.size);
 }
 
 ByteList DeleteAirport(const DeleteAirportSubRecord& record) {

@@ -1,6 +1,6 @@
 // Airport records in the layout of a BGL airport section: the 56-byte fixed part, its counts
-// of runways, COMs and helipads taken from the sub-records, followed by runway, COM, helipad,
-// name and other sub-records. Every size can be overridden to build the
+// of runways, COMs, starts and helipads taken from the sub-records, followed by runway, COM,
+// helipad, start, apron edge light, name and other sub-records. Every size can be overridden to build the
 // malformed records the decoder must survive. Shared by the tests and the sample scenery
 // generator.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bglwriter/bgl_writer.h"
@@ -68,7 +69,37 @@ ByteList Com(std::uint16_t type, std::uint32_t hertz, std::string_view name = ""
 // The airport's name (0x0019): the text and its terminating zero, then zeros up to `size` bytes
 // in all when that is more.
 ByteList AirportName(std::string_view name, std::size_t size = 0);
+// A helipad (0x0026), 36 bytes: its fields are zeros.
 ByteList Helipad();
+
+// A start position (0x0011), 24 bytes.
+struct StartSubRecord {
+  std::uint8_t runwayNumber = 16;
+  std::uint8_t designatorAndType = 0x10;  // the designator in bits 0 to 3, the type above
+  std::uint32_t longitude = 402653184;
+  std::uint32_t latitude = 268435456;
+  std::int32_t altitude = 0;  // thousandths of a metre
+  float heading = 0.0f;
+};
+ByteList Start(const StartSubRecord& start = {});
+
+// Apron edge lights (0x0031): flags, the counts of vertices and edges, colour, brightness and
+// the highest altitude they are drawn from, then the vertices (longitude and latitude fields)
+// and the edges (light spacing in metres, the indices of their two vertices).
+struct EdgeLight {
+  float spacing = 60.0f;
+  std::uint16_t start = 0;
+  std::uint16_t end = 1;
+};
+struct ApronEdgeLightsSubRecord {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> vertices;
+  std::vector<EdgeLight> edges;
+  std::uint32_t color = 0xFF0000FF;
+  float brightness = 1.0f;
+  float maxAltitude = 1000.0f;
+  std::optional<std::uint32_t> size;  // overrides 24 + 8 a vertex + 8 an edge
+};
+ByteList ApronEdgeLights(const ApronEdgeLightsSubRecord& lights);
 // A sub-record of an id the decoder skips, with a body of `bodyBytes` zeros.
 ByteList OtherSubRecord(std::uint16_t id, std::size_t bodyBytes,
                         std::optional<std::uint32_t> size = std::nullopt);

@@ -217,6 +217,57 @@ AirportParts MakeParts(Random& random, std::size_t extraBytes, FileIls& ils, int
   return result;
 }
 
+// Real airports carry their ground layout beside what a refresh reads: a start at each runway
+// end, and apron edge lights that grow with the airport, to some thousands of vertices at the
+// largest. Drawn from `random` of the airport's own, so the rest of the sample stays as it was;
+// the largest record stays below 50,000 bytes, the decoder's own record buffer.
+constexpr int kEdgeLightVertices[4][2] = {{0, 0}, {8, 40}, {60, 300}, {800, 2600}};
+
+std::uint32_t Near(Random& random, std::uint32_t field) {
+  return field + static_cast<std::uint32_t>(random.Between(-20000, 20000));
+}
+
+void AddStarts(Random& random, const fixture::AirportFixedPart& fixed, const ByteList& runway,
+               std::vector<ByteList>& subRecords) {
+  constexpr std::uint8_t kRunwayStart = 1 << 4;
+  // The runway's numbers and designators, as fixture::Runway() writes them.
+  for (const std::size_t at : {std::size_t{8}, std::size_t{10}}) {
+    fixture::StartSubRecord start;
+    start.runwayNumber = runway[at];
+    start.designatorAndType = static_cast<std::uint8_t>(runway[at + 1] | kRunwayStart);
+    start.longitude = Near(random, fixed.longitude);
+    start.latitude = Near(random, fixed.latitude);
+    start.altitude = fixed.altitude;
+    start.heading = static_cast<float>(runway[at] * 10 % 360);
+    subRecords.push_back(fixture::Start(start));
+  }
+}
+
+ByteList EdgeLights(Random& random, const fixture::AirportFixedPart& fixed, int vertices) {
+  fixture::ApronEdgeLightsSubRecord lights;
+  lights.vertices.reserve(static_cast<std::size_t>(vertices));
+  lights.edges.reserve(static_cast<std::size_t>(vertices));
+  for (int i = 0; i < vertices; ++i) {
+    lights.vertices.emplace_back(Near(random, fixed.longitude), Near(random, fixed.latitude));
+    lights.edges.push_back({60.0f, static_cast<std::uint16_t>(i),
+                            static_cast<std::uint16_t>((i + 1) % vertices)});
+  }
+  return fixture::ApronEdgeLights(lights);
+}
+
+void AddGroundLayout(Random& random, const fixture::AirportFixedPart& fixed, int runways,
+                     std::vector<ByteList>& subRecords) {
+  const std::size_t count = subRecords.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const ByteList& subRecord = subRecords[i];
+    if (subRecord[1] == 0 && (subRecord[0] == 0x04 || subRecord[0] == 0x3E))
+      AddStarts(random, fixed, ByteList(subRecord.begin(), subRecord.begin() + 12), subRecords);
+  }
+  const auto& range = kEdgeLightVertices[std::min(runways, 3)];
+  if (range[1] == 0 || (runways == 1 && !random.Percent(30))) return;
+  subRecords.push_back(EdgeLights(random, fixed, random.Between(range[0], range[1])));
+}
+
 struct SampleAirport {
   std::string ident;
   std::string name;  // empty: the city stands in for it
@@ -312,6 +363,8 @@ SampleAirport Generator::MakeAirport(const Region& region, std::string ident, Fi
   fixed.altitude = random_.Between(-40000, 3500000);
   std::vector<ByteList> subRecords{fixture::AirportName(airport.name, parts.nameBytes)};
   subRecords.insert(subRecords.end(), parts.subRecords.begin(), parts.subRecords.end());
+  Random ground(options_.seed ^ std::uint64_t{fixture::IdentNumber(airport.ident)} << 16);
+  AddGroundLayout(ground, fixed, parts.runways, subRecords);
   airport.record = fixture::AirportRecord(fixed, subRecords);
 
   ++result_->airportStructures;

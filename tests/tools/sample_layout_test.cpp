@@ -35,21 +35,33 @@ constexpr std::uint32_t kAirportSection = 0x0003;
 // 0x08 and their size at 0x0C, as the decoder reads them (no page at hand gives them).
 constexpr std::size_t kSubsectionPointer = 16;
 // "FS20 BGL File Format", Airport: the record's type at 0x00, its size at 0x02, the counts of
-// runways at 0x06, of COMs at 0x07 and of helipads at 0x0B; its child records follow, each with
+// runways at 0x06, of COMs at 0x07, of starts at 0x08 and of helipads at 0x0B; its child records follow, each with
 // its type at 0x00 and its size at 0x02. The fixed part of the record the sample writes (0x003C)
 // is 0x38 bytes, as the decoder reads it.
 constexpr std::size_t kFixedPart = 0x38, kChildHeader = 6;
-constexpr std::size_t kRunwayCountAt = 0x06, kComCountAt = 0x07, kHelipadCountAt = 0x0B;
+constexpr std::size_t kRunwayCountAt = 0x06, kComCountAt = 0x07, kStartCountAt = 0x08;
+constexpr std::size_t kHelipadCountAt = 0x0B;
 // Airport.Name (0x0019): the name, a string of recSz - 6 bytes.
 constexpr std::uint16_t kName = 0x0019;
-// Child records the decoder reads, in the layouts the fixture writer gives them (no page at hand
-// gives them): the
-// runways (0x0004, and 0x003E with its own children after 68 bytes), COM (0x0012), helipad
-// (0x0026) and DeleteAirport (0x0033: its counts at 0x08 to 0x0A, 4 bytes an entry from 0x0C).
-constexpr std::uint16_t kRunway = 0x0004, kRunwayV4 = 0x003E, kCom = 0x0012, kHelipad = 0x0026;
-constexpr std::uint16_t kDeleteAirport = 0x0033;
-constexpr std::size_t kRunwayFields = 52, kRunwayV4Fields = 68, kComFields = 12;
-constexpr std::size_t kHelipadFields = 36, kDeleteFields = 12;
+// Child records as two open-source readers of the format (flightsimlib and BglReader, see
+// docs/bgl-sample-format.md) both read them:
+// - start (0x0011), 24 bytes: runway number, designator and type, longitude, latitude, altitude,
+//   heading;
+// - helipad (0x0026), 36 bytes: surface, type, colour, longitude, latitude, altitude, length,
+//   width, heading;
+// - apron edge lights (0x0031): 24 bytes, the vertex count at 0x08 and the edge count at 0x0A,
+//   then 8 bytes a vertex (longitude, latitude) and 8 an edge (spacing, start and end index).
+// As flightsimlib and autower both read it: DeleteAirport (0x0033), its counts at 0x08 to 0x0A,
+// 4 bytes an entry from 0x0C; COM (0x0012), type and frequency after the header, then its name.
+constexpr std::uint16_t kStart = 0x0011, kHelipad = 0x0026, kApronEdgeLights = 0x0031;
+constexpr std::uint16_t kCom = 0x0012, kDeleteAirport = 0x0033;
+constexpr std::size_t kStartFields = 24, kHelipadFields = 36, kEdgeLightsFields = 24;
+constexpr std::size_t kEdgeLightsVertex = 8, kEdgeLightsEdge = 8;
+constexpr std::size_t kComFields = 12, kDeleteFields = 12;
+// The runways, in the layouts the fixture writer gives them (0x0004, and 0x003E with its own
+// children after 68 bytes): the readers at hand do not agree on them.
+constexpr std::uint16_t kRunway = 0x0004, kRunwayV4 = 0x003E;
+constexpr std::size_t kRunwayFields = 52, kRunwayV4Fields = 68;
 // A runway's own children, as the fixture writer gives them: blast pads, VASIs and approach
 // lights.
 constexpr std::size_t kBlastPad = 16, kVasi = 24, kApproachLights = 24;
@@ -105,9 +117,9 @@ class LayoutWalk {
   }
 
   // The children tile the record exactly, each one covers its fields and counted entries, and
-  // the fixed part counts its runways, COMs and helipads.
+  // the fixed part counts its runways, COMs, starts and helipads.
   void Airport(std::size_t record, std::size_t end) {
-    std::array<int, 3> counts{};
+    std::array<int, 4> counts{};
     for (std::size_t at = record + kFixedPart; at < end;) {
       ASSERT_LE(at + kChildHeader, end) << Where(record);
       const std::uint16_t id = U16(b_, at);
@@ -117,12 +129,14 @@ class LayoutWalk {
       Child(id, at, size);
       counts[0] += id == kRunway || id == kRunwayV4;
       counts[1] += id == kCom;
-      counts[2] += id == kHelipad;
+      counts[2] += id == kStart;
+      counts[3] += id == kHelipad;
       at += size;
     }
     EXPECT_EQ(b_.at(record + kRunwayCountAt), counts[0]) << Where(record);
     EXPECT_EQ(b_.at(record + kComCountAt), counts[1]) << Where(record);
-    EXPECT_EQ(b_.at(record + kHelipadCountAt), counts[2]) << Where(record);
+    EXPECT_EQ(b_.at(record + kStartCountAt), counts[2]) << Where(record);
+    EXPECT_EQ(b_.at(record + kHelipadCountAt), counts[3]) << Where(record);
   }
 
   void Child(std::uint16_t id, std::size_t at, std::uint32_t size) {
@@ -143,6 +157,15 @@ class LayoutWalk {
         return;
       case kHelipad:
         EXPECT_EQ(size, kHelipadFields) << Where(at);
+        return;
+      case kStart:
+        EXPECT_EQ(size, kStartFields) << Where(at);
+        return;
+      case kApronEdgeLights:
+        ASSERT_GE(size, kEdgeLightsFields) << Where(at);
+        EXPECT_EQ(size, kEdgeLightsFields + kEdgeLightsVertex * U16(b_, at + 8) +
+                            kEdgeLightsEdge * U16(b_, at + 10))
+            << Where(at) << ": not its counted vertices and edges";
         return;
       case kDeleteAirport:
         ASSERT_GE(size, kDeleteFields) << Where(at);
@@ -217,6 +240,9 @@ TEST_F(SampleLayoutTest, EveryAirportRecordHasTheDocumentedLayout) {
 TEST_F(SampleLayoutTest, RefusesWhatAnotherReaderCouldNotRead) {
   const std::vector<std::vector<std::uint8_t>> bad = {
       fixture::OtherSubRecord(0x001A, 0),
+      // Three vertices and three edges counted, the vertices alone written.
+      fixture::Record(kApronEdgeLights,
+                      fixture::Bytes().U16(0).U16(3).U16(3).Zeros(12 + 3 * 8).Data()),
       [] {
         fixture::DeleteAirportSubRecord cut;
         cut.runways.resize(2);
