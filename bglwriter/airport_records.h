@@ -1,7 +1,7 @@
 // Airport records in the layout of a BGL airport section: the 56-byte fixed part, its counts
 // of runways, COMs, starts and helipads taken from the sub-records, followed by runway, COM,
-// helipad, start, apron edge light, name and other sub-records. Every size can be overridden to build the
-// malformed records the decoder must survive. Shared by the tests and the sample scenery
+// helipad, start, apron edge light, name and other sub-records. Every size can be overridden to
+// build the malformed records the decoder must survive. Shared by the tests and the sample scenery
 // generator.
 #pragma once
 

@@ -249,8 +249,8 @@ ByteList EdgeLights(Random& random, const fixture::AirportFixedPart& fixed, int 
   lights.edges.reserve(static_cast<std::size_t>(vertices));
   for (int i = 0; i < vertices; ++i) {
     lights.vertices.emplace_back(Near(random, fixed.longitude), Near(random, fixed.latitude));
-    lights.edges.push_back({60.0f, static_cast<std::uint16_t>(i),
-                            static_cast<std::uint16_t>((i + 1) % vertices)});
+    lights.edges.push_back(
+        {60.0f, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>((i + 1) % vertices)});
   }
   return fixture::ApronEdgeLights(lights);
 }

@@ -32,12 +32,13 @@ constexpr std::uint32_t kMagic = 0x19920201, kHeaderSize = 0x38, kSecondMagic = 
 constexpr std::size_t kSectionPointer = 0x14;
 constexpr std::uint32_t kAirportSection = 0x0003;
 // The subsection pointers of 16 bytes each, their record count at 0x04, the records' offset at
-// 0x08 and their size at 0x0C, as the decoder reads them (no page at hand gives them).
+// 0x08 and their size at 0x0C, as the decoder reads them and autower's BglSubsectionPointer
+// gives them.
 constexpr std::size_t kSubsectionPointer = 16;
 // "FS20 BGL File Format", Airport: the record's type at 0x00, its size at 0x02, the counts of
-// runways at 0x06, of COMs at 0x07, of starts at 0x08 and of helipads at 0x0B; its child records follow, each with
-// its type at 0x00 and its size at 0x02. The fixed part of the record the sample writes (0x003C)
-// is 0x38 bytes, as the decoder reads it.
+// runways at 0x06, of COMs at 0x07, of starts at 0x08 and of helipads at 0x0B; its child records
+// follow, each with its type at 0x00 and its size at 0x02. The fixed part of the record the sample
+// writes (0x003C) is 0x38 bytes, as the decoder reads it and autower's BglAirportRecord is.
 constexpr std::size_t kFixedPart = 0x38, kChildHeader = 6;
 constexpr std::size_t kRunwayCountAt = 0x06, kComCountAt = 0x07, kStartCountAt = 0x08;
 constexpr std::size_t kHelipadCountAt = 0x0B;
