@@ -4,6 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bgl/file_tables.h"
 #include "bglwriter/airport_records.h"
 #include "bglwriter/bgl_writer.h"
 #include "tests/support/test_env.h"
@@ -90,6 +92,8 @@ class LayoutWalk {
   }
 
   int records = 0;
+  std::size_t largest = 0;  // the largest airport record's size
+  int edgeLights = 0;       // apron edge light children
 
  private:
   void Section(std::size_t at) {
@@ -112,6 +116,7 @@ class LayoutWalk {
       ASSERT_LE(record + recordSize, std::size_t{offset} + size) << Where(record);
       Airport(record, record + recordSize);
       record += recordSize;
+      largest = std::max<std::size_t>(largest, recordSize);
       ++records;
     }
     EXPECT_EQ(record, std::size_t{offset} + size) << path_ << ": the records do not fill it";
@@ -163,6 +168,7 @@ class LayoutWalk {
         EXPECT_EQ(size, kStartFields) << Where(at);
         return;
       case kApronEdgeLights:
+        ++edgeLights;
         ASSERT_GE(size, kEdgeLightsFields) << Where(at);
         EXPECT_EQ(size, kEdgeLightsFields + kEdgeLightsVertex * U16(b_, at + 8) +
                             kEdgeLightsEdge * U16(b_, at + 10))
@@ -226,14 +232,22 @@ TEST_F(SampleLayoutTest, EveryAirportRecordHasTheDocumentedLayout) {
   options.otherFiles = 0;
   options.addOnAirports = 120;
   const sample::SampleScenery scenery = sample::MakeSampleInstallation(dir.Join("sample"), options);
-  int records = 0;
+  int records = 0, edgeLights = 0;
+  std::size_t largest = 0;
   for (const std::string& path : SectionTableFiles(dir.Join("sample"))) {
     LayoutWalk walk(path, fixture::ReadFileBytes(path));
     walk.File();
     records += walk.records;
+    edgeLights += walk.edgeLights;
+    largest = std::max(largest, walk.largest);
   }
   // Every walked airport and correction, and those of the files no refresh walks.
   EXPECT_GT(records, scenery.airportStructures);
+  // The large airports reach the tens of kilobytes of real ones, within the record buffer of
+  // the decoder, whose counters would tell a record taking a heap buffer.
+  EXPECT_GT(edgeLights, 0);
+  EXPECT_GE(largest, 20000u);
+  EXPECT_LE(largest, kFixedPart + kRecordBufferLimit);
 }
 
 // The walk fails where another reader would: a child record of a layout it cannot know, and one
