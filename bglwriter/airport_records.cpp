@@ -15,6 +15,12 @@ constexpr std::uint16_t kDeleteAirportId = 0x0033;
 constexpr std::uint16_t kNameId = 0x0019;
 constexpr std::uint16_t kStartId = 0x0011;
 constexpr std::uint16_t kApronEdgeLightsId = 0x0031;
+constexpr std::uint16_t kTaxiwayPointsId = 0x001A;
+constexpr std::uint16_t kTaxiwayPathsId = 0x001C;
+constexpr std::uint16_t kTaxiNamesId = 0x001D;
+constexpr std::uint16_t kTaxiwayParkingsId = 0x003D;
+constexpr std::uint16_t kBlastFenceId = 0x0038;
+constexpr std::uint16_t kBoundaryFenceId = 0x0039;
 constexpr std::size_t kFixedPartBytes = 56;
 constexpr std::size_t kMaterialIdBytes = 16;
 constexpr std::size_t kSubRecordHeaderBytes = 6;
@@ -152,6 +158,68 @@ ByteList ApronEdgeLights(const ApronEdgeLightsSubRecord& lights) {
   for (const EdgeLight& edge : lights.edges)
     body.F32(edge.spacing).U16(edge.start).U16(edge.end);
   return Record(kApronEdgeLightsId, body.Data(), lights.size);
+}
+
+namespace {
+
+// Up to `width` characters of `text`, zero padded to `width`.
+void Padded(Bytes& body, std::string_view text, std::size_t width) {
+  const std::size_t used = std::min(text.size(), width);
+  for (std::size_t i = 0; i < used; ++i)
+    body.U8(static_cast<std::uint8_t>(text[i]));
+  body.Zeros(width - used);
+}
+
+Bytes Counted(std::size_t count) {
+  Bytes body;
+  body.U16(static_cast<std::uint16_t>(count));
+  return body;
+}
+
+}  // namespace
+
+ByteList TaxiwayPoints(const std::vector<TaxiwayPoint>& points) {
+  Bytes body = Counted(points.size());
+  for (const TaxiwayPoint& point : points)
+    body.U8(point.type).U8(point.orientation).U16(0).U32(point.longitude).U32(point.latitude);
+  return Record(kTaxiwayPointsId, body.Data());
+}
+
+ByteList TaxiwayParkings(const std::vector<TaxiwayParking>& spots) {
+  Bytes body = Counted(spots.size());
+  for (const TaxiwayParking& spot : spots) {
+    const auto codes = static_cast<std::uint32_t>(spot.airlineCodes.size());
+    body.U32((spot.flags & 0x00FFFFFF) | codes << 24).F32(spot.radius).F32(spot.heading);
+    body.Zeros(16).U32(spot.longitude).U32(spot.latitude);
+    for (const std::string& code : spot.airlineCodes)
+      Padded(body, code, 4);
+  }
+  return Record(kTaxiwayParkingsId, body.Data());
+}
+
+ByteList TaxiwayPaths(const std::vector<TaxiwayPath>& paths) {
+  Bytes body = Counted(paths.size());
+  for (const TaxiwayPath& path : paths) {
+    body.U16(path.start).U16(path.end).U8(path.type).U8(path.nameIndex).U8(0).U8(path.surface);
+    body.F32(path.width).Zeros(8);
+  }
+  return Record(kTaxiwayPathsId, body.Data());
+}
+
+ByteList TaxiNames(const std::vector<std::string>& names) {
+  Bytes body = Counted(names.size());
+  for (const std::string& name : names)
+    Padded(body, name, 8);
+  return Record(kTaxiNamesId, body.Data());
+}
+
+ByteList Fence(bool blast, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& vertices) {
+  Bytes body = Counted(vertices.size());
+  for (std::uint8_t i = 0; i < 32; ++i)
+    body.U8(static_cast<std::uint8_t>(0xB0 + i));  // the instance and profile GUIDs
+  for (const auto& [longitude, latitude] : vertices)
+    body.U32(longitude).U32(latitude);
+  return Record(blast ? kBlastFenceId : kBoundaryFenceId, body.Data());
 }
 
 ByteList DeleteAirport(const DeleteAirportSubRecord& record) {

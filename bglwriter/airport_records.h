@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -100,6 +101,47 @@ struct ApronEdgeLightsSubRecord {
   std::optional<std::uint32_t> size;  // overrides 24 + 8 a vertex + 8 an edge
 };
 ByteList ApronEdgeLights(const ApronEdgeLightsSubRecord& lights);
+
+// The taxiway network: each record a 16-bit count and its entries.
+struct TaxiwayPoint {
+  std::uint8_t type = 1;  // normal, hold short...
+  std::uint8_t orientation = 0;
+  std::uint32_t longitude = 402653184;
+  std::uint32_t latitude = 268435456;
+};
+// 0x001A: 12 bytes a point: type, orientation, 2 unused bytes, longitude, latitude.
+ByteList TaxiwayPoints(const std::vector<TaxiwayPoint>& points);
+
+struct TaxiwayParking {
+  std::uint32_t flags = 0;  // name in bits 0-5, pushback 6-7, type 8-11, number 12-23
+  float radius = 18.0f;
+  float heading = 0.0f;
+  std::uint32_t longitude = 402653184;
+  std::uint32_t latitude = 268435456;
+  std::vector<std::string> airlineCodes;  // up to 4 characters each
+};
+// 0x003D: 36 bytes a spot (flags with the airline code count in bits 24-31, radius, heading,
+// four tee offsets, longitude, latitude), then 4 bytes an airline code.
+ByteList TaxiwayParkings(const std::vector<TaxiwayParking>& spots);
+
+struct TaxiwayPath {
+  std::uint16_t start = 0;
+  std::uint16_t end = 1;  // 12 bits; a runway path's designator above them
+  std::uint8_t type = 2;  // taxi, runway, parking...
+  std::uint8_t nameIndex = 0;
+  std::uint8_t surface = 1;
+  float width = 20.0f;
+};
+// 0x001C: 20 bytes a path: start, end, type, name index, edge flags, surface, width, weight
+// limit and 4 unused bytes.
+ByteList TaxiwayPaths(const std::vector<TaxiwayPath>& paths);
+
+// 0x001D: 8 bytes a name, zero padded.
+ByteList TaxiNames(const std::vector<std::string>& names);
+
+// A blast (0x0038) or boundary (0x0039) fence: the vertex count, instance and profile GUIDs,
+// then 8 bytes a vertex (longitude, latitude).
+ByteList Fence(bool blast, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& vertices);
 // A sub-record of an id the decoder skips, with a body of `bodyBytes` zeros.
 ByteList OtherSubRecord(std::uint16_t id, std::size_t bodyBytes,
                         std::optional<std::uint32_t> size = std::nullopt);

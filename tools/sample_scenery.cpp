@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -218,13 +219,37 @@ AirportParts MakeParts(Random& random, std::size_t extraBytes, FileIls& ils, int
 }
 
 // Real airports carry their ground layout beside what a refresh reads: a start at each runway
-// end, and apron edge lights that grow with the airport, to some thousands of vertices at the
-// largest. Drawn from `random` of the airport's own, so the rest of the sample stays as it was;
-// the largest record stays below 50,000 bytes, the decoder's own record buffer.
-constexpr int kEdgeLightVertices[4][2] = {{0, 0}, {8, 40}, {60, 300}, {800, 2600}};
+// end, a taxiway network with parking, apron edge lights and fences, all growing with the
+// airport to some 40 KB a record at the largest. Drawn from `random` of the airport's own, so the
+// rest of the sample stays as it was; the largest record stays below 50,000 bytes, the decoder's
+// own record buffer.
+struct GroundSize {
+  int points[2];
+  int spots[2];
+  int names[2];
+  int fences[2];
+  int edgeLights[2];
+};
+// By runway count: none, one, two, three or more.
+constexpr GroundSize kGroundSizes[4] = {
+    {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+    {{4, 20}, {2, 8}, {1, 3}, {0, 0}, {8, 40}},
+    {{40, 120}, {10, 50}, {3, 10}, {0, 2}, {60, 300}},
+    {{150, 350}, {60, 180}, {8, 26}, {2, 5}, {300, 900}},
+};
+const std::vector<std::string> kAirlineCodes = {"BAW", "DLH", "AFR", "UAL", "QFA", "SIA"};
 
 std::uint32_t Near(Random& random, std::uint32_t field) {
   return field + static_cast<std::uint32_t>(random.Between(-20000, 20000));
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> Vertices(
+    Random& random, const fixture::AirportFixedPart& fixed, int count) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> vertices;
+  vertices.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    vertices.emplace_back(Near(random, fixed.longitude), Near(random, fixed.latitude));
+  return vertices;
 }
 
 void AddStarts(Random& random, const fixture::AirportFixedPart& fixed, const ByteList& runway,
@@ -243,12 +268,64 @@ void AddStarts(Random& random, const fixture::AirportFixedPart& fixed, const Byt
   }
 }
 
+std::vector<fixture::TaxiwayParking> Spots(Random& random, const fixture::AirportFixedPart& fixed,
+                                           int count) {
+  std::vector<fixture::TaxiwayParking> spots(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < spots.size(); ++i) {
+    fixture::TaxiwayParking& spot = spots[i];
+    spot.flags = static_cast<std::uint32_t>(random.Between(1, 11)) |
+                 static_cast<std::uint32_t>(random.Between(1, 10)) << 8 |
+                 static_cast<std::uint32_t>(i + 1) << 12;
+    spot.radius = static_cast<float>(random.Between(10, 40));
+    spot.heading = static_cast<float>(random.Between(0, 359));
+    spot.longitude = Near(random, fixed.longitude);
+    spot.latitude = Near(random, fixed.latitude);
+    for (int codes = random.Between(0, 3); codes > 0; --codes)
+      spot.airlineCodes.push_back(random.Pick(kAirlineCodes));
+  }
+  return spots;
+}
+
+// A chain through the points, named by the taxi names, and a path to each parking spot.
+std::vector<fixture::TaxiwayPath> Paths(Random& random, int points, int spots, int names) {
+  constexpr std::uint8_t kTaxi = 1, kParking = 3;
+  std::vector<fixture::TaxiwayPath> paths;
+  paths.reserve(static_cast<std::size_t>(points + spots));
+  for (int i = 1; i < points; ++i) {
+    paths.push_back({static_cast<std::uint16_t>(i - 1), static_cast<std::uint16_t>(i), kTaxi,
+                     static_cast<std::uint8_t>(random.Below(names)), 1, 23.0f});
+  }
+  for (int i = 0; i < spots; ++i) {
+    paths.push_back({static_cast<std::uint16_t>(random.Below(points)),
+                     static_cast<std::uint16_t>(i), kParking, 0, 1, 15.0f});
+  }
+  return paths;
+}
+
+void AddTaxiways(Random& random, const fixture::AirportFixedPart& fixed, const GroundSize& size,
+                 std::vector<ByteList>& subRecords) {
+  const int points = random.Between(size.points[0], size.points[1]);
+  const int spots = random.Between(size.spots[0], size.spots[1]);
+  const int names = random.Between(size.names[0], size.names[1]);
+  std::vector<fixture::TaxiwayPoint> network(static_cast<std::size_t>(points));
+  for (fixture::TaxiwayPoint& point : network) {
+    point.longitude = Near(random, fixed.longitude);
+    point.latitude = Near(random, fixed.latitude);
+  }
+  std::vector<std::string> taxiNames;
+  for (int i = 0; i < names; ++i)
+    taxiNames.push_back(std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i / 26));
+  subRecords.push_back(fixture::TaxiwayPoints(network));
+  subRecords.push_back(fixture::TaxiwayParkings(Spots(random, fixed, spots)));
+  subRecords.push_back(fixture::TaxiNames(taxiNames));
+  subRecords.push_back(fixture::TaxiwayPaths(Paths(random, points, spots, names)));
+}
+
 ByteList EdgeLights(Random& random, const fixture::AirportFixedPart& fixed, int vertices) {
   fixture::ApronEdgeLightsSubRecord lights;
-  lights.vertices.reserve(static_cast<std::size_t>(vertices));
+  lights.vertices = Vertices(random, fixed, vertices);
   lights.edges.reserve(static_cast<std::size_t>(vertices));
   for (int i = 0; i < vertices; ++i) {
-    lights.vertices.emplace_back(Near(random, fixed.longitude), Near(random, fixed.latitude));
     lights.edges.push_back(
         {60.0f, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>((i + 1) % vertices)});
   }
@@ -263,9 +340,14 @@ void AddGroundLayout(Random& random, const fixture::AirportFixedPart& fixed, int
     if (subRecord[1] == 0 && (subRecord[0] == 0x04 || subRecord[0] == 0x3E))
       AddStarts(random, fixed, ByteList(subRecord.begin(), subRecord.begin() + 12), subRecords);
   }
-  const auto& range = kEdgeLightVertices[std::min(runways, 3)];
-  if (range[1] == 0 || (runways == 1 && !random.Percent(30))) return;
-  subRecords.push_back(EdgeLights(random, fixed, random.Between(range[0], range[1])));
+  const GroundSize& size = kGroundSizes[std::min(runways, 3)];
+  if (size.points[1] == 0 || (runways == 1 && !random.Percent(30))) return;
+  AddTaxiways(random, fixed, size, subRecords);
+  subRecords.push_back(
+      EdgeLights(random, fixed, random.Between(size.edgeLights[0], size.edgeLights[1])));
+  for (int i = random.Between(size.fences[0], size.fences[1]); i > 0; --i)
+    subRecords.push_back(
+        fixture::Fence(i % 2 == 0, Vertices(random, fixed, random.Between(8, 40))));
 }
 
 struct SampleAirport {

@@ -54,6 +54,12 @@ constexpr std::uint16_t kName = 0x0019;
 //   width, heading;
 // - apron edge lights (0x0031): 24 bytes, the vertex count at 0x08 and the edge count at 0x0A,
 //   then 8 bytes a vertex (longitude, latitude) and 8 an edge (spacing, start and end index).
+// As flightsimlib and atools both read them, each a 16-bit count at 0x06 and its entries from
+// 0x08: taxiway points (0x001A), 12 bytes a point; parking (0x003D), 36 bytes a spot and 4 an
+// airline code, their count in the spot's bits 24 to 31.
+// As BglReader and atools both read them, a count at 0x06 likewise: taxiway paths (0x001C), 20
+// bytes a path; taxi names (0x001D), 8 bytes a name; blast and boundary fences (0x0038, 0x0039),
+// two GUIDs after the count, then 8 bytes a vertex.
 // As flightsimlib and autower both read it: DeleteAirport (0x0033), its counts at 0x08 to 0x0A,
 // 4 bytes an entry from 0x0C; COM (0x0012), type and frequency after the header, then its name.
 constexpr std::uint16_t kStart = 0x0011, kHelipad = 0x0026, kApronEdgeLights = 0x0031;
@@ -61,6 +67,10 @@ constexpr std::uint16_t kCom = 0x0012, kDeleteAirport = 0x0033;
 constexpr std::size_t kStartFields = 24, kHelipadFields = 36, kEdgeLightsFields = 24;
 constexpr std::size_t kEdgeLightsVertex = 8, kEdgeLightsEdge = 8;
 constexpr std::size_t kComFields = 12, kDeleteFields = 12;
+constexpr std::uint16_t kTaxiwayPoints = 0x001A, kTaxiwayPaths = 0x001C, kTaxiNames = 0x001D;
+constexpr std::uint16_t kParking = 0x003D, kBlastFence = 0x0038, kBoundaryFence = 0x0039;
+constexpr std::size_t kCountedFields = 8, kFenceFields = 40, kSpotFields = 36;
+constexpr std::size_t kPoint = 12, kPath = 20, kTaxiName = 8, kVertex = 8, kAirlineCode = 4;
 // The runways, in the layouts the fixture writer gives them (0x0004, and 0x003E with its own
 // children after 68 bytes): the readers at hand do not agree on them.
 constexpr std::uint16_t kRunway = 0x0004, kRunwayV4 = 0x003E;
@@ -155,6 +165,17 @@ class LayoutWalk {
       case kRunway:
         EXPECT_EQ(size, kRunwayFields) << Where(at);
         return;
+      case kTaxiwayPoints:
+        return Counted(at, size, kCountedFields, kPoint);
+      case kTaxiwayPaths:
+        return Counted(at, size, kCountedFields, kPath);
+      case kTaxiNames:
+        return Counted(at, size, kCountedFields, kTaxiName);
+      case kBlastFence:
+      case kBoundaryFence:
+        return Counted(at, size, kFenceFields, kVertex);
+      case kParking:
+        return Spots(at, size);
       case kRunwayV4:
         RunwayChildren(at + kRunwayV4Fields, at + size);
         return;
@@ -183,6 +204,28 @@ class LayoutWalk {
         ADD_FAILURE() << Where(at) << ": child record 0x" << std::hex << id
                       << " of no documented layout";
     }
+  }
+
+  // A child of a 16-bit count at 0x06, `fields` bytes before its entries of `entry` bytes each.
+  void Counted(std::size_t at, std::uint32_t size, std::size_t fields, std::size_t entry) {
+    if (size < fields) {
+      ADD_FAILURE() << Where(at) << ": no room for its count";
+      return;
+    }
+    EXPECT_EQ(size, fields + entry * U16(b_, at + 6)) << Where(at) << ": not its counted entries";
+  }
+
+  void Spots(std::size_t at, std::uint32_t size) {
+    ASSERT_GE(size, kCountedFields) << Where(at);
+    std::size_t spot = at + kCountedFields;
+    for (int i = U16(b_, at + 6); i > 0; --i) {
+      if (spot + kSpotFields > at + size) {
+        ADD_FAILURE() << Where(at) << ": spots past its size";
+        return;
+      }
+      spot += kSpotFields + kAirlineCode * b_.at(spot + 3);
+    }
+    EXPECT_EQ(spot, at + size) << Where(at) << ": not its counted spots";
   }
 
   void RunwayChildren(std::size_t at, std::size_t end) {
@@ -254,7 +297,10 @@ TEST_F(SampleLayoutTest, EveryAirportRecordHasTheDocumentedLayout) {
 // whose entries its size does not cover.
 TEST_F(SampleLayoutTest, RefusesWhatAnotherReaderCouldNotRead) {
   const std::vector<std::vector<std::uint8_t>> bad = {
-      fixture::OtherSubRecord(0x001A, 0),
+      fixture::OtherSubRecord(0x003A, 0),  // jetways: no layout two readers agree on
+      fixture::OtherSubRecord(0x001A, 0),  // taxiway points without a body
+      // Two spots counted, one written.
+      fixture::Record(kParking, fixture::Bytes().U16(2).Zeros(kSpotFields).Data()),
       // Three vertices and three edges counted, the vertices alone written.
       fixture::Record(kApronEdgeLights,
                       fixture::Bytes().U16(0).U16(3).U16(3).Zeros(12 + 3 * 8).Data()),
