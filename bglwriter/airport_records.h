@@ -1,8 +1,8 @@
 // Airport records in the layout of a BGL airport section: the 56-byte fixed part, its counts
 // of runways, COMs, starts and helipads taken from the sub-records, followed by runway, COM,
-// helipad, start, apron edge light, name and other sub-records. Every size can be overridden to
-// build the malformed records the decoder must survive. Shared by the tests and the sample scenery
-// generator.
+// helipad, start, taxiway, apron edge light, fence, name and other sub-records. Every size can be
+// overridden to build the malformed records the decoder must survive. Shared by the tests and the
+// sample scenery generator.
 #pragma once
 
 #include <cstdint>
@@ -127,7 +127,7 @@ ByteList TaxiwayParkings(const std::vector<TaxiwayParking>& spots);
 struct TaxiwayPath {
   std::uint16_t start = 0;
   std::uint16_t end = 1;  // 12 bits; a runway path's designator above them
-  std::uint8_t type = 2;  // taxi, runway, parking...
+  std::uint8_t type = 1;  // 1 taxi, 2 runway, 3 parking (the sample's values)
   std::uint8_t nameIndex = 0;
   std::uint8_t surface = 1;
   float width = 20.0f;

@@ -237,7 +237,6 @@ constexpr GroundSize kGroundSizes[4] = {
     {{40, 120}, {10, 50}, {3, 10}, {0, 2}, {60, 300}},
     {{150, 350}, {60, 180}, {8, 26}, {2, 5}, {300, 900}},
 };
-const std::vector<std::string> kAirlineCodes = {"BAW", "DLH", "AFR", "UAL", "QFA", "SIA"};
 
 std::uint32_t Near(Random& random, std::uint32_t field) {
   return field + static_cast<std::uint32_t>(random.Between(-20000, 20000));

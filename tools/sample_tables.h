@@ -61,4 +61,7 @@ inline const std::vector<std::uint8_t> kNavaidTypes = {1, 2, 3, 5};  // VORs and
 inline constexpr std::uint32_t kSectionSdk = 0xAA;
 inline const std::vector<std::uint32_t> kTerrainTypes = {kSectionTerrain, 0x65, 0x67, 0x68, 0x2B};
 
+// Airline codes of parking spots.
+inline const std::vector<std::string> kAirlineCodes = {"BAW", "DLH", "AFR", "UAL", "QFA", "SIA"};
+
 }  // namespace hangarscan::sample
