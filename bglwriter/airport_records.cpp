@@ -1,6 +1,7 @@
 #include "bglwriter/airport_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace hangarscan::fixture {
@@ -11,8 +12,18 @@ constexpr std::uint16_t kRunwayV4Id = 0x003E;
 constexpr std::uint16_t kComId = 0x0012;
 constexpr std::uint16_t kHelipadId = 0x0026;
 constexpr std::uint16_t kDeleteAirportId = 0x0033;
+constexpr std::uint16_t kNameId = 0x0019;
+constexpr std::uint16_t kStartId = 0x0011;
+constexpr std::uint16_t kApronEdgeLightsId = 0x0031;
+constexpr std::uint16_t kTaxiwayPointsId = 0x001A;
+constexpr std::uint16_t kTaxiwayPathsId = 0x001C;
+constexpr std::uint16_t kTaxiNamesId = 0x001D;
+constexpr std::uint16_t kTaxiwayParkingsId = 0x003D;
+constexpr std::uint16_t kBlastFenceId = 0x0038;
+constexpr std::uint16_t kBoundaryFenceId = 0x0039;
 constexpr std::size_t kFixedPartBytes = 56;
 constexpr std::size_t kMaterialIdBytes = 16;
+constexpr std::size_t kSubRecordHeaderBytes = 6;
 
 std::uint32_t DigitValue(char c) {
   if (c == ' ') return 0;
@@ -38,13 +49,33 @@ std::uint32_t LatitudeField(double degrees) {
   return static_cast<std::uint32_t>(std::llround((90.0 - degrees) * 134217728.0 / 45.0));
 }
 
+namespace {
+
+// The fixed part's counts of runways, COMs, starts, approaches, aprons and helipads, in order.
+std::array<std::uint8_t, 6> SubRecordCounts(const std::vector<ByteList>& subRecords) {
+  std::array<std::uint8_t, 6> counts{};
+  for (const ByteList& subRecord : subRecords) {
+    if (subRecord.size() < 2) continue;
+    const auto id = static_cast<std::uint16_t>(subRecord[0] | subRecord[1] << 8);
+    if (id == kRunwayId || id == kRunwayV4Id) ++counts[0];
+    if (id == kComId) ++counts[1];
+    if (id == kStartId) ++counts[2];
+    if (id == kHelipadId) ++counts[5];
+  }
+  return counts;
+}
+
+}  // namespace
+
 ByteList AirportRecord(const AirportFixedPart& fixed, const std::vector<ByteList>& subRecords) {
   Bytes body;
   for (const ByteList& subRecord : subRecords)
     body.Raw(subRecord);
   const auto size = static_cast<std::uint32_t>(kFixedPartBytes + body.Size());
   Bytes record;
-  record.U16(fixed.id).U32(fixed.size.value_or(size)).Zeros(6);
+  record.U16(fixed.id).U32(fixed.size.value_or(size));
+  for (const std::uint8_t count : SubRecordCounts(subRecords))
+    record.U8(count);
   record.U32(fixed.longitude).U32(fixed.latitude).I32(fixed.altitude).Zeros(16);
   record.U32(fixed.ident).Zeros(12).Raw(body.Data());
   return record.Take();
@@ -98,8 +129,97 @@ ByteList Com(std::uint16_t type, std::uint32_t hertz, std::string_view name) {
   return Record(kComId, body.Data());
 }
 
+ByteList AirportName(std::string_view name, std::size_t size) {
+  Bytes body;
+  body.CString(name);
+  if (size > body.Size() + kSubRecordHeaderBytes)
+    body.Zeros(size - body.Size() - kSubRecordHeaderBytes);
+  return Record(kNameId, body.Data());
+}
+
 ByteList Helipad() {
   return Record(kHelipadId, Bytes().Zeros(30).Data());
+}
+
+ByteList Start(const StartSubRecord& start) {
+  Bytes body;
+  body.U8(start.runwayNumber).U8(start.designatorAndType);
+  body.U32(start.longitude).U32(start.latitude).I32(start.altitude).F32(start.heading);
+  return Record(kStartId, body.Data());
+}
+
+ByteList ApronEdgeLights(const ApronEdgeLightsSubRecord& lights) {
+  Bytes body;
+  body.U16(0).U16(static_cast<std::uint16_t>(lights.vertices.size()));
+  body.U16(static_cast<std::uint16_t>(lights.edges.size()));
+  body.U32(lights.color).F32(lights.brightness).F32(lights.maxAltitude);
+  for (const auto& [longitude, latitude] : lights.vertices)
+    body.U32(longitude).U32(latitude);
+  for (const EdgeLight& edge : lights.edges)
+    body.F32(edge.spacing).U16(edge.start).U16(edge.end);
+  return Record(kApronEdgeLightsId, body.Data(), lights.size);
+}
+
+namespace {
+
+// Up to `width` characters of `text`, zero padded to `width`.
+void Padded(Bytes& body, std::string_view text, std::size_t width) {
+  const std::size_t used = std::min(text.size(), width);
+  for (std::size_t i = 0; i < used; ++i)
+    body.U8(static_cast<std::uint8_t>(text[i]));
+  body.Zeros(width - used);
+}
+
+Bytes Counted(std::size_t count) {
+  Bytes body;
+  body.U16(static_cast<std::uint16_t>(count));
+  return body;
+}
+
+}  // namespace
+
+ByteList TaxiwayPoints(const std::vector<TaxiwayPoint>& points) {
+  Bytes body = Counted(points.size());
+  for (const TaxiwayPoint& point : points)
+    body.U8(point.type).U8(point.orientation).U16(0).U32(point.longitude).U32(point.latitude);
+  return Record(kTaxiwayPointsId, body.Data());
+}
+
+ByteList TaxiwayParkings(const std::vector<TaxiwayParking>& spots) {
+  Bytes body = Counted(spots.size());
+  for (const TaxiwayParking& spot : spots) {
+    const auto codes = static_cast<std::uint32_t>(spot.airlineCodes.size());
+    body.U32((spot.flags & 0x00FFFFFF) | codes << 24).F32(spot.radius).F32(spot.heading);
+    body.Zeros(16).U32(spot.longitude).U32(spot.latitude);
+    for (const std::string& code : spot.airlineCodes)
+      Padded(body, code, 4);
+  }
+  return Record(kTaxiwayParkingsId, body.Data());
+}
+
+ByteList TaxiwayPaths(const std::vector<TaxiwayPath>& paths) {
+  Bytes body = Counted(paths.size());
+  for (const TaxiwayPath& path : paths) {
+    body.U16(path.start).U16(path.end).U8(path.type).U8(path.nameIndex).U8(0).U8(path.surface);
+    body.F32(path.width).Zeros(8);
+  }
+  return Record(kTaxiwayPathsId, body.Data());
+}
+
+ByteList TaxiNames(const std::vector<std::string>& names) {
+  Bytes body = Counted(names.size());
+  for (const std::string& name : names)
+    Padded(body, name, 8);
+  return Record(kTaxiNamesId, body.Data());
+}
+
+ByteList Fence(bool blast, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& vertices) {
+  Bytes body = Counted(vertices.size());
+  for (std::uint8_t i = 0; i < 32; ++i)
+    body.U8(static_cast<std::uint8_t>(0xB0 + i));  // the instance and profile GUIDs
+  for (const auto& [longitude, latitude] : vertices)
+    body.U32(longitude).U32(latitude);
+  return Record(blast ? kBlastFenceId : kBoundaryFenceId, body.Data());
 }
 
 ByteList DeleteAirport(const DeleteAirportSubRecord& record) {

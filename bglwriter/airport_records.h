@@ -1,12 +1,15 @@
-// Airport records in the layout of a BGL airport section: the 56-byte fixed part followed by
-// runway, COM, helipad and other sub-records. Every size can be overridden to build the
-// malformed records the decoder must survive. Shared by the tests and the sample scenery
-// generator.
+// Airport records in the layout of a BGL airport section: the 56-byte fixed part, its counts
+// of runways, COMs, starts and helipads taken from the sub-records, followed by runway, COM,
+// helipad, start, taxiway, apron edge light, fence, name and other sub-records. Every size can be
+// overridden to build the malformed records the decoder must survive. Shared by the tests and the
+// sample scenery generator.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bglwriter/bgl_writer.h"
@@ -64,7 +67,81 @@ ByteList Vasi(std::uint16_t id = 0x000B);         // 0x000B to 0x000E, left and 
 ByteList ApproachLights(bool primaryEnd = true);  // 0x000F / 0x0010
 
 ByteList Com(std::uint16_t type, std::uint32_t hertz, std::string_view name = "");
+// The airport's name (0x0019): the text and its terminating zero, then zeros up to `size` bytes
+// in all when that is more.
+ByteList AirportName(std::string_view name, std::size_t size = 0);
+// A helipad (0x0026), 36 bytes: its fields are zeros.
 ByteList Helipad();
+
+// A start position (0x0011), 24 bytes.
+struct StartSubRecord {
+  std::uint8_t runwayNumber = 16;
+  std::uint8_t designatorAndType = 0x10;  // the designator in bits 0 to 3, the type above
+  std::uint32_t longitude = 402653184;
+  std::uint32_t latitude = 268435456;
+  std::int32_t altitude = 0;  // thousandths of a metre
+  float heading = 0.0f;
+};
+ByteList Start(const StartSubRecord& start = {});
+
+// Apron edge lights (0x0031): flags, the counts of vertices and edges, colour, brightness and
+// the highest altitude they are drawn from, then the vertices (longitude and latitude fields)
+// and the edges (light spacing in metres, the indices of their two vertices).
+struct EdgeLight {
+  float spacing = 60.0f;
+  std::uint16_t start = 0;
+  std::uint16_t end = 1;
+};
+struct ApronEdgeLightsSubRecord {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> vertices;
+  std::vector<EdgeLight> edges;
+  std::uint32_t color = 0xFF0000FF;
+  float brightness = 1.0f;
+  float maxAltitude = 1000.0f;
+  std::optional<std::uint32_t> size;  // overrides 24 + 8 a vertex + 8 an edge
+};
+ByteList ApronEdgeLights(const ApronEdgeLightsSubRecord& lights);
+
+// The taxiway network: each record a 16-bit count and its entries.
+struct TaxiwayPoint {
+  std::uint8_t type = 1;  // normal, hold short...
+  std::uint8_t orientation = 0;
+  std::uint32_t longitude = 402653184;
+  std::uint32_t latitude = 268435456;
+};
+// 0x001A: 12 bytes a point: type, orientation, 2 unused bytes, longitude, latitude.
+ByteList TaxiwayPoints(const std::vector<TaxiwayPoint>& points);
+
+struct TaxiwayParking {
+  std::uint32_t flags = 0;  // name in bits 0-5, pushback 6-7, type 8-11, number 12-23
+  float radius = 18.0f;
+  float heading = 0.0f;
+  std::uint32_t longitude = 402653184;
+  std::uint32_t latitude = 268435456;
+  std::vector<std::string> airlineCodes;  // up to 4 characters each
+};
+// 0x003D: 36 bytes a spot (flags with the airline code count in bits 24-31, radius, heading,
+// four tee offsets, longitude, latitude), then 4 bytes an airline code.
+ByteList TaxiwayParkings(const std::vector<TaxiwayParking>& spots);
+
+struct TaxiwayPath {
+  std::uint16_t start = 0;
+  std::uint16_t end = 1;  // 12 bits; a runway path's designator above them
+  std::uint8_t type = 1;  // 1 taxi, 2 runway, 3 parking (the sample's values)
+  std::uint8_t nameIndex = 0;
+  std::uint8_t surface = 1;
+  float width = 20.0f;
+};
+// 0x001C: 20 bytes a path: start, end, type, name index, edge flags, surface, width, weight
+// limit and 4 unused bytes.
+ByteList TaxiwayPaths(const std::vector<TaxiwayPath>& paths);
+
+// 0x001D: 8 bytes a name, zero padded.
+ByteList TaxiNames(const std::vector<std::string>& names);
+
+// A blast (0x0038) or boundary (0x0039) fence: the vertex count, instance and profile GUIDs,
+// then 8 bytes a vertex (longitude, latitude).
+ByteList Fence(bool blast, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& vertices);
 // A sub-record of an id the decoder skips, with a body of `bodyBytes` zeros.
 ByteList OtherSubRecord(std::uint16_t id, std::size_t bodyBytes,
                         std::optional<std::uint32_t> size = std::nullopt);

@@ -67,14 +67,23 @@ Section& BglFile::AddSection(std::uint32_t type) {
   return sections_.back();
 }
 
+namespace {
+
+constexpr std::uint32_t kHeaderSize = 0x38, kSectionPointer = 20, kSubsectionPointer = 16;
+constexpr std::uint32_t kMagic = 0x19920201, kSecondMagic = 0x08051803;
+// The section pointer's field before the subsection count: of the values the documentation saw
+// in a stock airport file (1, 3 and 4), the one this writer uses for every section.
+constexpr std::uint32_t kSectionFlags = 1;
+
+}  // namespace
+
 std::vector<std::uint8_t> BglFile::Build() const {
-  constexpr std::uint32_t kHeader = 56, kPointer = 20, kSubPointer = 16;
   // Work out where every table and every subsection's data go.
-  std::uint32_t at = kHeader + kPointer * static_cast<std::uint32_t>(sections_.size());
+  std::uint32_t at = kHeaderSize + kSectionPointer * static_cast<std::uint32_t>(sections_.size());
   std::vector<std::uint32_t> tableAt;
   for (const Section& section : sections_) {
     tableAt.push_back(at);
-    at += kSubPointer * static_cast<std::uint32_t>(section.subsections.size());
+    at += kSubsectionPointer * static_cast<std::uint32_t>(section.subsections.size());
   }
   std::vector<std::vector<std::uint32_t>> dataAt;
   for (const Section& section : sections_) {
@@ -86,17 +95,17 @@ std::vector<std::uint8_t> BglFile::Build() const {
   }
 
   Bytes file;
-  file.U32(0x19920201).Zeros(16);  // header data, not interpreted
+  file.U32(kMagic).U32(kHeaderSize);
+  file.U32(static_cast<std::uint32_t>(fileTime)).U32(static_cast<std::uint32_t>(fileTime >> 32));
+  file.U32(kSecondMagic);
+  // The 32 bytes after the count stay zero: the documentation at hand names no layout for them.
   file.U32(numSection.value_or(static_cast<std::uint32_t>(sections_.size()))).Zeros(32);
   for (std::size_t s = 0; s < sections_.size(); ++s) {
     const Section& section = sections_[s];
-    std::uint32_t total = 0;
-    for (const Subsection& sub : section.subsections)
-      total += sub.data.size();
-    file.U32(section.type).U32(0);
-    file.U32(
-        section.subsectionCount.value_or(static_cast<std::uint32_t>(section.subsections.size())));
-    file.U32(section.tableOffset.value_or(tableAt[s])).U32(total);
+    const auto subsections = static_cast<std::uint32_t>(section.subsections.size());
+    file.U32(section.type).U32(kSectionFlags);
+    file.U32(section.subsectionCount.value_or(subsections));
+    file.U32(section.tableOffset.value_or(tableAt[s])).U32(kSubsectionPointer * subsections);
   }
   for (std::size_t s = 0; s < sections_.size(); ++s) {
     for (std::size_t j = 0; j < sections_[s].subsections.size(); ++j) {

@@ -1,7 +1,7 @@
-// Builds BGL files in memory, in the layout the decoder reads: the 56-byte header, the section
-// pointers, each section's subsection pointers, then the subsections' records. Every size and
-// offset it works out can be overridden to build the malformed files the decoder must survive.
-// Shared by the tests and the sample scenery generator.
+// Builds BGL files in memory, in the layout the SDK's compiler writes (docs/bgl-sample-format.md):
+// the 56-byte header, the section pointers, each section's subsection pointers, then the
+// subsections' records. Every size and offset it works out can be overridden to build the
+// malformed files the decoder must survive. Shared by the tests and the sample scenery generator.
 #pragma once
 
 #include <cstdint>
@@ -55,13 +55,18 @@ struct Section {
   Subsection& Add(std::uint32_t recordCount, std::vector<std::uint8_t> data);
 };
 
+// The header's creation stamp when none is given: 2017-05-01 00:00 UTC as a FILETIME (100 ns
+// steps since 1601-01-01 UTC).
+inline constexpr std::uint64_t kDefaultFileTime = 131380704000000000ull;
+
 class BglFile {
  public:
   Section& AddSection(std::uint32_t type);
   std::vector<Section>& Sections() { return sections_; }
 
-  std::optional<std::uint32_t> numSection;  // overrides the header's section count
-  std::optional<std::size_t> truncateTo;    // cuts the built file to this many bytes
+  std::optional<std::uint32_t> numSection;    // overrides the header's section count
+  std::optional<std::size_t> truncateTo;      // cuts the built file to this many bytes
+  std::uint64_t fileTime = kDefaultFileTime;  // the header's FILETIME
 
   std::vector<std::uint8_t> Build() const;
   void WriteTo(const std::string& path) const;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -70,10 +71,11 @@ struct AirportParts {
   int runways = 0;
   int helipads = 0;
   bool deletesRunways = false;  // a DeleteAirport record deletes all runways of the ident
+  std::size_t nameBytes = 0;    // the size of the name sub-record, at least its text's
 };
 
 // How an airport file was compiled: by the older tools, or by the Prepar3D v4 SDK (runways of
-// id 0x003E carrying their own sub-records, taxi paths, aprons and a section of its own).
+// id 0x003E carrying their own sub-records, DeleteAirport records and a section of its own).
 enum class Compiler { Classic, Sdk };
 
 struct Part {
@@ -194,22 +196,157 @@ AirportParts MakeParts(Random& random, std::size_t extraBytes, FileIls& ils, int
     parts.push_back({fixture::Helipad(), "", ""});
   bool deletesRunways = false;
   if (compiler == Compiler::Sdk) parts.push_back({DeleteRecord(random, deletesRunways), "", ""});
+  // The extra bytes go to the airport's name (MakeAirport writes it). They were once cut into
+  // pieces of sub-records of their own: the pieces' draws and empty parts stay, so that every
+  // other number of the sample stays as it was.
+  std::size_t nameBytes = 0;
   for (std::size_t left = extraBytes; left >= kSubRecordHeader;) {
-    const std::size_t body =
-        std::min(left, std::size_t{120} + random.Below(200)) - kSubRecordHeader;
-    const auto& ids = compiler == Compiler::Sdk ? kSdkSubRecordIds : kSkippedSubRecordIds;
-    parts.push_back({fixture::OtherSubRecord(random.Pick(ids), body), "", ""});
-    left -= body + kSubRecordHeader;
+    const std::size_t piece = std::min(left, std::size_t{120} + random.Below(200));
+    random.Next();
+    parts.emplace_back();
+    nameBytes += piece;
+    left -= piece;
   }
   random.Shuffle(parts);
-  AirportParts result{{}, {}, {}, runways, helipads, deleteRecords && deletesRunways};
+  AirportParts result{{}, {}, {}, runways, helipads, deleteRecords && deletesRunways, nameBytes};
   for (Part& part : parts) {
-    if (!deleteRecords && IsDeleteRecord(part.bytes)) continue;
+    if (part.bytes.empty() || (!deleteRecords && IsDeleteRecord(part.bytes))) continue;
     result.subRecords.push_back(std::move(part.bytes));
     result.comText += part.com;
     result.runwayFragments += part.runway;
   }
   return result;
+}
+
+// Real airports carry their ground layout beside what a refresh reads: a start at each runway
+// end, a taxiway network with parking, apron edge lights and fences, all growing with the
+// airport to some 40 KB a record at the largest. Drawn from `random` of the airport's own, so the
+// rest of the sample stays as it was; the largest record stays below 50,000 bytes, the decoder's
+// own record buffer.
+struct GroundSize {
+  int points[2];
+  int spots[2];
+  int names[2];
+  int fences[2];
+  int edgeLights[2];
+};
+// By runway count: none, one, two, three or more.
+constexpr GroundSize kGroundSizes[4] = {
+    {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+    {{4, 20}, {2, 8}, {1, 3}, {0, 0}, {8, 40}},
+    {{40, 120}, {10, 50}, {3, 10}, {0, 2}, {60, 300}},
+    {{150, 350}, {60, 180}, {8, 26}, {2, 5}, {300, 900}},
+};
+
+std::uint32_t Near(Random& random, std::uint32_t field) {
+  return field + static_cast<std::uint32_t>(random.Between(-20000, 20000));
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> Vertices(
+    Random& random, const fixture::AirportFixedPart& fixed, int count) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> vertices;
+  vertices.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    vertices.emplace_back(Near(random, fixed.longitude), Near(random, fixed.latitude));
+  return vertices;
+}
+
+void AddStarts(Random& random, const fixture::AirportFixedPart& fixed, const ByteList& runway,
+               std::vector<ByteList>& subRecords) {
+  constexpr std::uint8_t kRunwayStart = 1 << 4;
+  // The runway's numbers and designators, as fixture::Runway() writes them.
+  for (const std::size_t at : {std::size_t{8}, std::size_t{10}}) {
+    fixture::StartSubRecord start;
+    start.runwayNumber = runway[at];
+    start.designatorAndType = static_cast<std::uint8_t>(runway[at + 1] | kRunwayStart);
+    start.longitude = Near(random, fixed.longitude);
+    start.latitude = Near(random, fixed.latitude);
+    start.altitude = fixed.altitude;
+    start.heading = static_cast<float>(runway[at] * 10 % 360);
+    subRecords.push_back(fixture::Start(start));
+  }
+}
+
+std::vector<fixture::TaxiwayParking> Spots(Random& random, const fixture::AirportFixedPart& fixed,
+                                           int count) {
+  std::vector<fixture::TaxiwayParking> spots(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < spots.size(); ++i) {
+    fixture::TaxiwayParking& spot = spots[i];
+    spot.flags = static_cast<std::uint32_t>(random.Between(1, 11)) |
+                 static_cast<std::uint32_t>(random.Between(1, 10)) << 8 |
+                 static_cast<std::uint32_t>(i + 1) << 12;
+    spot.radius = static_cast<float>(random.Between(10, 40));
+    spot.heading = static_cast<float>(random.Between(0, 359));
+    spot.longitude = Near(random, fixed.longitude);
+    spot.latitude = Near(random, fixed.latitude);
+    for (int codes = random.Between(0, 3); codes > 0; --codes)
+      spot.airlineCodes.push_back(random.Pick(kAirlineCodes));
+  }
+  return spots;
+}
+
+// A chain through the points, named by the taxi names, and a path to each parking spot.
+std::vector<fixture::TaxiwayPath> Paths(Random& random, int points, int spots, int names) {
+  constexpr std::uint8_t kTaxi = 1, kParking = 3;
+  std::vector<fixture::TaxiwayPath> paths;
+  paths.reserve(static_cast<std::size_t>(points + spots));
+  for (int i = 1; i < points; ++i) {
+    paths.push_back({static_cast<std::uint16_t>(i - 1), static_cast<std::uint16_t>(i), kTaxi,
+                     static_cast<std::uint8_t>(random.Below(names)), 1, 23.0f});
+  }
+  for (int i = 0; i < spots; ++i) {
+    paths.push_back({static_cast<std::uint16_t>(random.Below(points)),
+                     static_cast<std::uint16_t>(i), kParking, 0, 1, 15.0f});
+  }
+  return paths;
+}
+
+void AddTaxiways(Random& random, const fixture::AirportFixedPart& fixed, const GroundSize& size,
+                 std::vector<ByteList>& subRecords) {
+  const int points = random.Between(size.points[0], size.points[1]);
+  const int spots = random.Between(size.spots[0], size.spots[1]);
+  const int names = random.Between(size.names[0], size.names[1]);
+  std::vector<fixture::TaxiwayPoint> network(static_cast<std::size_t>(points));
+  for (fixture::TaxiwayPoint& point : network) {
+    point.longitude = Near(random, fixed.longitude);
+    point.latitude = Near(random, fixed.latitude);
+  }
+  std::vector<std::string> taxiNames;
+  for (int i = 0; i < names; ++i)
+    taxiNames.push_back(std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i / 26));
+  subRecords.push_back(fixture::TaxiwayPoints(network));
+  subRecords.push_back(fixture::TaxiwayParkings(Spots(random, fixed, spots)));
+  subRecords.push_back(fixture::TaxiNames(taxiNames));
+  subRecords.push_back(fixture::TaxiwayPaths(Paths(random, points, spots, names)));
+}
+
+ByteList EdgeLights(Random& random, const fixture::AirportFixedPart& fixed, int vertices) {
+  fixture::ApronEdgeLightsSubRecord lights;
+  lights.vertices = Vertices(random, fixed, vertices);
+  lights.edges.reserve(static_cast<std::size_t>(vertices));
+  for (int i = 0; i < vertices; ++i) {
+    lights.edges.push_back(
+        {60.0f, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>((i + 1) % vertices)});
+  }
+  return fixture::ApronEdgeLights(lights);
+}
+
+void AddGroundLayout(Random& random, const fixture::AirportFixedPart& fixed, int runways,
+                     std::vector<ByteList>& subRecords) {
+  const std::size_t count = subRecords.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const ByteList& subRecord = subRecords[i];
+    if (subRecord[1] == 0 && (subRecord[0] == 0x04 || subRecord[0] == 0x3E))
+      AddStarts(random, fixed, ByteList(subRecord.begin(), subRecord.begin() + 12), subRecords);
+  }
+  const GroundSize& size = kGroundSizes[std::min(runways, 3)];
+  if (size.points[1] == 0 || (runways == 1 && !random.Percent(30))) return;
+  AddTaxiways(random, fixed, size, subRecords);
+  subRecords.push_back(
+      EdgeLights(random, fixed, random.Between(size.edgeLights[0], size.edgeLights[1])));
+  for (int i = random.Between(size.fences[0], size.fences[1]); i > 0; --i)
+    subRecords.push_back(
+        fixture::Fence(i % 2 == 0, Vertices(random, fixed, random.Between(8, 40))));
 }
 
 struct SampleAirport {
@@ -255,6 +392,7 @@ class Generator {
   void WriteOtherBglFile(const fs::path& path, int index);
   void WriteOtherFile(const fs::path& path);
   void Write(const fs::path& path, const ByteList& bytes);
+  void WriteBgl(const fs::path& path, fixture::BglFile& file);
   void CopyFile(const fs::path& file, const fs::path& folder);
 
   const SampleOptions& options_;
@@ -268,6 +406,7 @@ class Generator {
   std::vector<std::vector<std::string>> stockToReplace_;
   std::vector<std::string> twiceToReplace_;
   std::set<std::string> replaced_;
+  std::uint64_t bglFiles_ = 0;  // written so far, for their stamps
 };
 
 // An ident no airport of the sample has yet.
@@ -303,7 +442,11 @@ SampleAirport Generator::MakeAirport(const Region& region, std::string ident, Fi
   fixed.longitude = fixture::LongitudeField(random_.Degrees(region.west, region.east));
   fixed.latitude = fixture::LatitudeField(random_.Degrees(region.south, region.north));
   fixed.altitude = random_.Between(-40000, 3500000);
-  airport.record = fixture::AirportRecord(fixed, parts.subRecords);
+  std::vector<ByteList> subRecords{fixture::AirportName(airport.name, parts.nameBytes)};
+  subRecords.insert(subRecords.end(), parts.subRecords.begin(), parts.subRecords.end());
+  Random ground(options_.seed ^ std::uint64_t{fixture::IdentNumber(airport.ident)} << 16);
+  AddGroundLayout(ground, fixed, parts.runways, subRecords);
+  airport.record = fixture::AirportRecord(fixed, subRecords);
 
   ++result_->airportStructures;
   result_->runwaysFound += parts.runways;
@@ -430,7 +573,7 @@ WalkedFile Generator::WriteAirportFile(const fs::path& path, const Region& regio
   if (random_.Percent(30)) file.AddSection(kSectionTerrain).Add(1, ByteList(512, 0x5A));
   if (compiler == Compiler::Sdk) file.AddSection(kSectionSdk).Add(2, ByteList(96, 0xA5));
   random_.Shuffle(file.Sections());
-  Write(path, file.Build());
+  WriteBgl(path, file);
   // Only the scenery folder's airports are sought by its correction files.
   if (compiler == Compiler::Sdk || idents != nullptr) return walked;
   std::vector<SampleAirport>& targets = targets_[static_cast<std::size_t>(&region - &kRegions[0])];
@@ -506,7 +649,7 @@ SampleAirport Generator::MakeCorrection(const Region& region,
   }
   if (!inFile.insert(airport.ident).second) return {};
   fixed.ident = fixture::ShiftedIdent(airport.ident);
-  airport.record = fixture::CorrectionRecord(fixed);
+  airport.record = fixture::CorrectionRecord(fixed, {fixture::AirportName(airport.name)});
   correction = {airport.ident, PositionKey(fixed.longitude, fixed.latitude), fixed.altitude / 100};
   return airport;
 }
@@ -528,7 +671,7 @@ WalkedFile Generator::WriteCorrectionFile(const fs::path& path, const Region& re
   std::vector<const SampleAirport*> named;
   AddAirportsAndNames(file, random_, corrections, named);
   random_.Shuffle(file.Sections());
-  Write(path, file.Build());
+  WriteBgl(path, file);
   return walked;
 }
 
@@ -562,7 +705,7 @@ void Generator::WriteOtherBglFile(const fs::path& path, int index) {
     AddNavaids(file.AddSection(kSectionNavaid), random_, kRegions[0], std::move(unnamed.records));
   }
   random_.Shuffle(file.Sections());
-  Write(path, file.Build());
+  WriteBgl(path, file);
 }
 
 // An add-on scenery folder: an airport file compiled by the SDK; in some, an old-format BGL file
@@ -707,6 +850,15 @@ void Generator::CopyFile(const fs::path& file, const fs::path& folder) {
 
 void Generator::WriteText(const fs::path& path, const std::string& text) {
   Write(path, ByteList(text.begin(), text.end()));
+}
+
+// Stamped as compiled one second after the other, from a day the seed gives: the same sample
+// from the same seed, without a draw of the random numbers.
+void Generator::WriteBgl(const fs::path& path, fixture::BglFile& file) {
+  constexpr std::uint64_t kSecond = 10000000, kDay = 86400 * kSecond;
+  file.fileTime = fixture::kDefaultFileTime + options_.seed % 1000 * kDay + bglFiles_ * kSecond;
+  ++bglFiles_;
+  Write(path, file.Build());
 }
 
 void Generator::Write(const fs::path& path, const ByteList& bytes) {

@@ -21,7 +21,7 @@ struct SampleOptions {
   std::size_t otherBglBytes = 64 * 1024;   // size of each of those
   std::size_t otherBglMaxBytes = 0;        // above otherBglBytes: sizes spread up to this
   int otherFiles = 24;                     // textures and texts the walk passes over
-  std::size_t extraBytesPerAirport = 240;  // airport sub-records the decoder skips
+  std::size_t extraBytesPerAirport = 240;  // each airport's name sub-record, zeros after the name
   int ilsPercent = 15;                     // runway ends that name an ILS of their file
   int correctionFiles = 10;                // one region after the other
   int correctionsPerFile = 12;

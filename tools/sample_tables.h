@@ -57,10 +57,11 @@ inline const std::vector<std::string> kComNames = {"",     "TOWER",    "GROUND",
 inline const std::vector<std::uint16_t> kSurfaces = {0, 1, 2, 4, 5, 8, 12};
 inline const std::vector<std::string> kDesignators = {"", "L", "R", "C"};
 inline const std::vector<std::uint8_t> kNavaidTypes = {1, 2, 3, 5};  // VORs and NDBs, no ILS (4)
-inline const std::vector<std::uint16_t> kSkippedSubRecordIds = {0x0019, 0x001A, 0x003D, 0x0066};
-// What the Prepar3D v4 SDK adds: taxi paths and aprons in airports, and a section of its own.
-inline const std::vector<std::uint16_t> kSdkSubRecordIds = {0x0040, 0x0041, 0x0019, 0x003D};
+// A section of a type the Prepar3D v4 SDK adds.
 inline constexpr std::uint32_t kSectionSdk = 0xAA;
 inline const std::vector<std::uint32_t> kTerrainTypes = {kSectionTerrain, 0x65, 0x67, 0x68, 0x2B};
+
+// Airline codes of parking spots.
+inline const std::vector<std::string> kAirlineCodes = {"BAW", "DLH", "AFR", "UAL", "QFA", "SIA"};
 
 }  // namespace hangarscan::sample
