@@ -287,8 +287,8 @@ class SavedResultsFaultTest : public fixture::CoreTest {
     fs::create_directories(dir.Join("Bin"));
     readEverything = false;
     EXPECT_TRUE(RunRefresh());
-    database_ = fixture::ReadFileBytes(installation.databasePath);
-    results_ = fixture::ReadFileBytes(ResultsPathOf(installation.databasePath));
+    oldDatabase = fixture::ReadFileBytes(installation.databasePath);
+    oldResults = fixture::ReadFileBytes(ResultsPathOf(installation.databasePath));
   }
 
   // The refresh, then what it left; `removable`: the temporary files could be removed.
@@ -297,8 +297,8 @@ class SavedResultsFaultTest : public fixture::CoreTest {
     RunRefresh();
     ArmFileFault({});
     ArmReadFault({});
-    EXPECT_EQ(fixture::ReadFileBytes(installation.databasePath), database_) << what;
-    EXPECT_EQ(fixture::ReadFileBytes(ResultsPathOf(installation.databasePath)), results_) << what;
+    EXPECT_EQ(fixture::ReadFileBytes(installation.databasePath), oldDatabase) << what;
+    EXPECT_EQ(fixture::ReadFileBytes(ResultsPathOf(installation.databasePath)), oldResults) << what;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir.Join("Bin")))
       EXPECT_TRUE(!removable || entry.path().extension() != ".tmp") << what;
   }
@@ -309,8 +309,8 @@ class SavedResultsFaultTest : public fixture::CoreTest {
     return refusals;
   }
 
-  std::vector<std::uint8_t> database_;
-  std::vector<std::uint8_t> results_;
+  std::vector<std::uint8_t> oldDatabase;
+  std::vector<std::uint8_t> oldResults;
 };
 
 TEST_F(SavedResultsFaultTest, AFailedReadOfTheSavedFileReadsEveryFileAndSavesItAnew) {
