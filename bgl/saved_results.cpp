@@ -1,6 +1,7 @@
 #include "bgl/saved_results.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -42,9 +43,27 @@ bool ReadKey(ByteReader& reader, FileKey& key) {
          ReadI64(reader, key.changed);
 }
 
+// No count is below 0, and those the tables keep as lines are applied are no file's own: a
+// file's outcome holds them at 0, so a block that says otherwise was not saved by a refresh.
 bool ReadCounters(ByteReader& reader, RefreshCounters& counters) {
   for (const CounterEntry& entry : kCounterEntries) {
-    if (!reader.ReadI32(counters.*entry.counter)) return false;
+    if (!reader.ReadI32(counters.*entry.counter) || counters.*entry.counter < 0) return false;
+  }
+  return counters.airportsStored == 0 && counters.airportsReplaced == 0 &&
+         counters.maxLineLength == 0;
+}
+
+// Far above what any installation counts, and low enough that the refresh's own counts added to
+// the saved ones stay within their type.
+constexpr std::int64_t kMostSavedCount = std::int64_t{1} << 28;
+
+// Adds the entry's counts to the block's totals; false when a total goes past the most a block
+// may hold.
+bool AddUp(std::array<std::int64_t, kCounterEntries.size()>& totals,
+           const RefreshCounters& counters) {
+  for (std::size_t i = 0; i < kCounterEntries.size(); ++i) {
+    totals[i] += counters.*kCounterEntries[i].counter;
+    if (totals[i] > kMostSavedCount) return false;
   }
   return true;
 }
@@ -317,9 +336,10 @@ SavedRefusal SavedResults::Check(std::string_view programVersion) {
 SavedRefusal SavedResults::ReadEntries(ByteReader& reader, std::uint32_t count) {
   if (count > reader.Remaining() / kLeastEntryBytes) return SavedRefusal::Damaged;
   entries_.reserve(count);
+  std::array<std::int64_t, kCounterEntries.size()> totals{};
   for (std::uint32_t i = 0; i < count; ++i) {
     Entry entry{};
-    if (!ReadEntry(reader, entry)) return SavedRefusal::Damaged;
+    if (!ReadEntry(reader, entry) || !AddUp(totals, entry.counters)) return SavedRefusal::Damaged;
     entries_.push_back(entry);
   }
   if (reader.Remaining() != 0) return SavedRefusal::Damaged;

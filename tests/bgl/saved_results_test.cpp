@@ -13,6 +13,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr FileKey kKey{1234, 5678, 42, 9012};
 constexpr std::size_t kCountAt = 8 + 8 + 4 + 4 + 3;  // magic, length, format, version "1.0"
+// The first entry's counters, after the count, its path and its key.
+constexpr std::size_t kCountersAt = kCountAt + 4 + 4 + 16 + 32;
 
 // A file's outcome with one item of every kind.
 void FillResult(FileResult& result) {
@@ -24,8 +26,8 @@ void FillResult(FileResult& result) {
   result.AddSkip("a skip\n");
   result.AddLine({"KSEA;line;\n", "KSEA", "Seattle", 0x1234, true, {47.5, -122.25}});
   result.AddCorrection({"0001KCOR", "KCOR", 0x4321, 130, {-33.25, 151.5}, 2});
-  result.Counters().airportsStored = 1;
-  result.Counters().maxLineLength = 11;
+  result.Counters().runwaysFound = 3;
+  result.Counters().comsFound = 2;
 }
 
 Bytes BlockOf(const FileResult& result, std::string_view version = "1.0") {
@@ -83,8 +85,8 @@ TEST(SavedResultsTest, AnOutcomeComesBackItemForItemUnderItsPathAndKey) {
   EXPECT_EQ(correction.altitude, 130);
   EXPECT_EQ(correction.position.latitude, -33.25);
   EXPECT_EQ(correction.ordinal, 2);
-  EXPECT_EQ(back.Counters().airportsStored, 1);
-  EXPECT_EQ(back.Counters().maxLineLength, 11);
+  EXPECT_EQ(back.Counters().runwaysFound, 3);
+  EXPECT_EQ(back.Counters().comsFound, 2);
 }
 
 TEST(SavedResultsTest, AChangedKeyOrAnotherPathFindsNothing) {
@@ -157,7 +159,27 @@ const Damage kDamages[] = {
     {"ItemOfNoKind",
      [](Bytes b) {
        // The first item's kind, after the entry's path, key, counters, count and length.
-       b[kCountAt + 4 + 4 + 17 + 32 + 13 * 4 + 8] = 0x7F;
+       b[kCountersAt + 13 * 4 + 8] = 0x7F;
+       return Resealed(b);
+     },
+     SavedRefusal::Damaged},
+    // Stored airports are counted by the tables as lines are applied, never by a file.
+    {"AirportsStoredByAFile",
+     [](Bytes b) {
+       b[kCountersAt] = 1;
+       return Resealed(b);
+     },
+     SavedRefusal::Damaged},
+    // Counts no installation reaches, which the refresh's own counts would overflow when added.
+    {"ACountPastAnyInstallation",
+     [](Bytes b) {
+       b[kCountersAt + 3 * 4 + 3] = 0x7F;
+       return Resealed(b);
+     },
+     SavedRefusal::Damaged},
+    {"ACountBelowZero",
+     [](Bytes b) {
+       b[kCountersAt + 3 * 4 + 3] = 0x80;  // runways found, its high byte
        return Resealed(b);
      },
      SavedRefusal::Damaged},
